@@ -1,0 +1,35 @@
+# make run   - install what is missing, build, start the station with the simulated module
+# make test  - install what is missing, build every target and run every test
+# make build - build the Linux station and tools
+
+JOBS ?= $(shell nproc)
+
+.PHONY: all build run test test-linux test-tsan test-windows deps deps-windows clean
+
+all: build
+
+deps:
+	scripts/install-deps.sh core gui
+
+deps-windows:
+	scripts/install-deps.sh core windows
+
+build: deps
+	cmake --preset linux
+	cmake --build --preset linux -j $(JOBS)
+
+run: build
+	build/bin/veltrin --simulate
+
+test-linux: build
+	ctest --preset linux -j $(JOBS) --label-exclude stress
+
+test-tsan: deps
+	cmake --preset linux-tsan
+	cmake --build --preset linux-tsan -j $(JOBS)
+	ctest --preset linux-tsan -j $(JOBS) --label-regex stress
+
+test: test-linux test-tsan
+
+clean:
+	rm -rf build build-asan build-tsan build-win
