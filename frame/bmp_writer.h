@@ -1,0 +1,18 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+inline constexpr std::size_t kBmpHeaderSize = 1078;
+using BmpHeader = std::array<std::uint8_t, kBmpHeaderSize>;
+
+// File header, info header and the 256-entry grey colour table.
+void BuildBmpHeader(BmpHeader& header, std::int32_t stride, std::int32_t height);
+// Writes header and 3 x stride x height expanded pixel bytes. The file appears under its name
+// only when complete (written beside it, then renamed); false on any failure.
+bool WriteBmpFrame(const std::filesystem::path& name, const std::uint8_t* pixels,
+                   std::int32_t stride, std::int32_t height);
+// Expands a grey frame and writes it: what the station saves for a displayed frame.
+bool SaveGreyFrameAsBmp(const std::filesystem::path& name, const std::uint8_t* grey,
+                        std::int32_t width, std::int32_t height);
