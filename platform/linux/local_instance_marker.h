@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QLocalServer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/instance_marker.h"
+
+// The single-instance rule on Linux. The marker name owns two files in the user's runtime
+// directory: "<name>.lock", held with flock() for the life of the first copy (the kernel drops
+// it when the process dies, so a killed copy leaves nothing that blocks the next start), and
+// "<name>.socket", where the first copy's main window listens while it is marked. A second copy
+// connects there and asks for a raise; the first restores and raises its window, or its open
+// About box, message box or chooser, and answers.
+class LocalInstanceMarker final : public IInstanceMarker {
+  public:
+    explicit LocalInstanceMarker(std::filesystem::path runtimeDir);
+    ~LocalInstanceMarker() override;
+    LocalInstanceMarker(const LocalInstanceMarker&) = delete;
+    LocalInstanceMarker& operator=(const LocalInstanceMarker&) = delete;
+
+    bool Claim(const std::string& markerName) override;
+    bool RaiseRunningCopy(const std::string& markerName) override;
+    void MarkMainWindow(const std::string& markerName) override;
+    void UnmarkMainWindow(const std::string& markerName) override;
+
+    // What a second copy's request does in this copy; runs on the GUI thread.
+    void SetRaiseHandler(std::function<void()> raise) { m_raise = std::move(raise); }
+
+    std::filesystem::path LockPath(const std::string& markerName) const;
+    std::filesystem::path SocketPath(const std::string& markerName) const;
+
+  private:
+    void AnswerRequests();
+
+    std::filesystem::path m_runtimeDir;
+    int m_lockFd = -1;
+    std::unique_ptr<QLocalServer> m_server;
+    std::function<void()> m_raise;
+};
+
+// $XDG_RUNTIME_DIR, or /tmp/veltrin-<uid> (created private to the user) where it is not set.
+// Empty when neither is usable: a directory that is not the user's own is never trusted.
+std::filesystem::path DefaultRuntimeDir();

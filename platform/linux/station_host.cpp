@@ -1,0 +1,78 @@
+#include "platform/linux/station_host.h"
+
+#include <QMetaObject>
+
+#include "ui/control_table.h"
+
+StationHost::StationHost(StationWindow& window, IBiometricService& biometrics,
+                         IDeviceCatalog& catalog, IInstanceMarker& marker, IClock& clock,
+                         std::string markerName)
+    : m_window(window),
+      m_dialog(std::make_unique<CVeltrinDlg>(
+          DialogServices{window, biometrics, catalog, marker, clock, std::move(markerName), {}})) {}
+
+StationHost::~StationHost() {
+    Destroy();
+    m_window.SetCommands(nullptr);
+}
+
+bool StationHost::Create() {
+    if (m_dialog->OnCreate() == -1) return false;
+    m_created = true;
+    m_window.SetCommands(this);
+    m_dialog->OnInitDialog();
+    return true;
+}
+
+void StationHost::Destroy() {
+    if (!m_created || m_destroyed) return;
+    m_destroyed = true;
+    m_dialog->OnDestroy();
+}
+
+void StationHost::PostDeviceChange(std::uint32_t eventType) {
+    QMetaObject::invokeMethod(
+        &m_window,
+        [this, eventType] {
+            if (m_created && !m_destroyed) m_dialog->OnDeviceChange(eventType);
+        },
+        Qt::QueuedConnection);
+}
+
+void StationHost::ControlClicked(int id) {
+    if (!m_created || m_destroyed) return;
+    switch (id) {
+        case IDOK_:
+            m_dialog->OnOK();
+            break;
+        case IDC_CAPTURE:
+            m_dialog->OnCapture();
+            break;
+        case IDC_OPEN:
+            m_dialog->OnOpen();
+            break;
+        case IDC_OPEN_CLOSE:
+            m_dialog->OnOpenClose();
+            break;
+        case IDC_SAVE_IMAGE:
+            m_dialog->OnSaveImage();
+            break;
+        case IDC_OPEN_DATA:
+            m_dialog->OnOpenData();
+            break;
+        default:
+            break;  // the check box's clicks have no handler of their own
+    }
+}
+
+void StationHost::SysCommand(std::uint32_t command) {
+    if (m_created && !m_destroyed) m_dialog->OnSysCommand(command, 0);
+}
+
+void StationHost::Paint(bool iconic) {
+    if (m_created && !m_destroyed) m_dialog->OnPaint(iconic);
+}
+
+CtlColorAnswer StationHost::CtlColor(int id, CtlColorKind kind) {
+    return m_dialog->OnCtlColor(id, kind);
+}
