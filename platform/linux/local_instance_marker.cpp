@@ -27,9 +27,12 @@ std::filesystem::path DefaultRuntimeDir() {
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && *xdg == '/') {
         return xdg;
     }
-    const std::filesystem::path fallback = "/tmp/veltrin-" + std::to_string(::getuid());
-    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return IsOwnPrivateDirectory(fallback) ? fallback : std::filesystem::path();
+    return PrivateRuntimeDir("/tmp/veltrin-" + std::to_string(::getuid()));
+}
+
+std::filesystem::path PrivateRuntimeDir(const std::filesystem::path& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    return IsOwnPrivateDirectory(dir) ? dir : std::filesystem::path();
 }
 
 LocalInstanceMarker::LocalInstanceMarker(std::filesystem::path runtimeDir)

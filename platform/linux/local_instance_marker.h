@@ -41,6 +41,9 @@ class LocalInstanceMarker final : public IInstanceMarker {
     std::function<void()> m_raise;
 };
 
-// $XDG_RUNTIME_DIR, or /tmp/veltrin-<uid> (created private to the user) where it is not set.
-// Empty when neither is usable: a directory that is not the user's own is never trusted.
+// $XDG_RUNTIME_DIR, or /tmp/veltrin-<uid> where it is not set.
 std::filesystem::path DefaultRuntimeDir();
+
+// dir, created private to the user if missing; empty when it is not a directory of the user's
+// own that nobody else may enter (another user could otherwise plant the lock or the socket).
+std::filesystem::path PrivateRuntimeDir(const std::filesystem::path& dir);
