@@ -4,13 +4,6 @@ namespace {
 constexpr std::string_view kSimulate = "--simulate";
 constexpr std::string_view kSaveDir = "--save-dir";
 
-std::optional<std::uint16_t> SimulatedProduct(std::string_view model) {
-    if (model == "6316") return 0x6316;
-    if (model == "6317") return 0x6317;
-    if (model == "6318") return 0x6318;
-    return std::nullopt;
-}
-
 ParsedCommandLine Refuse(std::string error) {
     return {std::nullopt, std::move(error)};
 }
@@ -25,12 +18,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         } else if (arg == "--version") {
             options.version = true;
         } else if (arg == kSimulate) {
-            options.simulatedProduct = 0x6316;
+            options.simulatedModel = SimModel::k6316;
         } else if (arg.starts_with(kSimulate) && arg.size() > kSimulate.size() &&
                    arg[kSimulate.size()] == '=') {
             const std::string_view model = arg.substr(kSimulate.size() + 1);
-            options.simulatedProduct = SimulatedProduct(model);
-            if (!options.simulatedProduct) {
+            options.simulatedModel = SimModelFromText(model);
+            if (!options.simulatedModel) {
                 return Refuse("unknown module \"" + std::string(model) +
                               "\" for --simulate: use 6316, 6317 or 6318");
             }

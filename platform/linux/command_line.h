@@ -1,16 +1,17 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/sim/sim_models.h"
+
 // veltrin [--simulate[=6316|6317|6318]] [--save-dir DIR] [--version] [--help]
 struct StationOptions {
-    std::optional<std::uint16_t> simulatedProduct;  // USB product id of the simulated module
-    std::optional<std::filesystem::path> saveDir;   // switches saving on
+    std::optional<SimModel> simulatedModel;        // plug a simulated module of this model
+    std::optional<std::filesystem::path> saveDir;  // switches saving on
     bool version = false;
     bool help = false;
 };

@@ -1,7 +1,11 @@
+// veltrin: the Linux station. With --simulate a simulated module is plugged in about a second
+// after start; otherwise the real biometric service is asked, which Linux does not have yet.
 #include <QApplication>
 #include <QFileInfo>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,12 +16,24 @@
 #include "platform/linux/command_line.h"
 #include "platform/linux/local_instance_marker.h"
 #include "platform/linux/no_reader_services.h"
+#include "platform/linux/simulated_plugging.h"
 #include "platform/linux/station_fonts.h"
 #include "platform/linux/station_host.h"
 #include "platform/linux/station_icon.h"
 #include "platform/linux/station_window.h"
 #include "platform/linux/termination_signals.h"
+#include "platform/sim/sim_sensor_module.h"
 #include "sensor/clock.h"
+
+namespace {
+constexpr std::chrono::milliseconds kSimulatedPlugDelay{1000};
+
+bool PrepareSaveFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return std::filesystem::is_directory(folder, error);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -35,14 +51,10 @@ int main(int argc, char** argv) {
         std::printf("veltrin %s\n", VELTRIN_VERSION);
         return 0;
     }
-    if (options.saveDir) {
-        std::error_code error;
-        std::filesystem::create_directories(*options.saveDir, error);
-        if (!std::filesystem::is_directory(*options.saveDir, error)) {
-            std::fprintf(stderr, "veltrin: cannot use %s as the save folder\n",
-                         options.saveDir->c_str());
-            return 2;
-        }
+    if (options.saveDir && !PrepareSaveFolder(*options.saveDir)) {
+        std::fprintf(stderr, "veltrin: cannot save frames in %s: not a folder that can be made\n",
+                     options.saveDir->c_str());
+        return 2;
     }
 
     QApplication application(argc, argv);
@@ -53,8 +65,13 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(icon);
 
     LocalInstanceMarker marker(DefaultRuntimeDir());
-    NoReaderCatalog catalog;
-    NoBiometricService biometrics;
+    NoReaderCatalog noReaders;
+    NoBiometricService noBiometrics;
+    std::optional<SimSensorModule> simulated;
+    if (options.simulatedModel) simulated.emplace(*options.simulatedModel);
+    IBiometricService& biometrics =
+        simulated ? static_cast<IBiometricService&>(*simulated) : noBiometrics;
+    IDeviceCatalog& catalog = simulated ? static_cast<IDeviceCatalog&>(*simulated) : noReaders;
     SystemClock clock;
 
     CVeltrinApp app(marker, markerName, [&] {
@@ -63,10 +80,16 @@ int main(int argc, char** argv) {
         marker.SetRaiseHandler([&window] { window.BringToFront(); });
         if (options.saveDir) {
             host.Dialog().SetSaveFolder(*options.saveDir);
-            host.Dialog().m_nSaveFile = 1;
+            host.Dialog().m_nSaveFile = 1;  // the hidden check box starts set
         }
         if (!host.Create()) return;
-        TerminationSignals signals([&window] { window.reject(); });
+        std::optional<SimulatedPlugging> plugging;
+        if (simulated) {
+            plugging.emplace(*simulated, host, window);
+            plugging->PlugAfter(kSimulatedPlugDelay);
+        }
+        // A signal ends the station the way the close box does.
+        TerminationSignals terminationSignals([&window] { window.reject(); });
         QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
         window.show();
         QApplication::exec();

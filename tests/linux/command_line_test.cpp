@@ -11,15 +11,19 @@ ParsedCommandLine Parse(std::vector<std::string_view> args) {
 TEST(CommandLine, AcceptsTheDocumentedOptions) {
     struct Case {
         std::vector<std::string_view> args;
-        std::optional<std::uint16_t> product;
+        std::optional<SimModel> product;
         std::optional<std::filesystem::path> saveDir;
         bool version, help;
     };
     const std::vector<Case> cases{
         {{}, std::nullopt, std::nullopt, false, false},
-        {{"--simulate"}, 0x6316, std::nullopt, false, false},
-        {{"--simulate=6317"}, 0x6317, std::nullopt, false, false},
-        {{"--simulate=6318", "--save-dir", "/tmp/frames"}, 0x6318, "/tmp/frames", false, false},
+        {{"--simulate"}, SimModel::k6316, std::nullopt, false, false},
+        {{"--simulate=6317"}, SimModel::k6317, std::nullopt, false, false},
+        {{"--simulate=6318", "--save-dir", "/tmp/frames"},
+         SimModel::k6318,
+         "/tmp/frames",
+         false,
+         false},
         {{"--save-dir=out"}, std::nullopt, "out", false, false},
         {{"--version"}, std::nullopt, std::nullopt, true, false},
         {{"--help"}, std::nullopt, std::nullopt, false, true},
@@ -28,7 +32,7 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = Parse(c.args);
         ASSERT_TRUE(parsed.options) << parsed.error;
-        EXPECT_EQ(parsed.options->simulatedProduct, c.product);
+        EXPECT_EQ(parsed.options->simulatedModel, c.product);
         EXPECT_EQ(parsed.options->saveDir, c.saveDir);
         EXPECT_EQ(parsed.options->version, c.version);
         EXPECT_EQ(parsed.options->help, c.help);

@@ -1,0 +1,166 @@
+// The station as an operator uses it: the Qt window hosting the real dialog, driven through its
+// buttons, the simulated module's plugging and report files.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include "platform/linux/no_reader_services.h"
+#include "station_fixture.h"
+#include "ui/control_table.h"
+#include "ui/texts.h"
+
+namespace {
+bool AllWhite(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != QColor(255, 255, 255)) return false;
+        }
+    }
+    return !image.isNull();
+}
+
+class SimulatedStation : public testing::TestWithParam<SimModel> {
+  protected:
+    SimulatedStation() : module(GetParam()), station(module, module) {
+        module.SetCaptureTime(std::chrono::milliseconds(2));
+    }
+
+    // Waits until the loop has ended and given its session back.
+    bool WaitUntilIdle() {
+        return WaitUntil([&] { return module.Stats().openSessions == 0; }) &&
+               WaitUntil([&] { return station.Text(IDC_OPEN_CLOSE) == Qs(texts::kOpenDevice); });
+    }
+
+    // Distinct pictures shown from now until count of them have come.
+    bool WaitForLivePictures(int count) {
+        std::set<qint64> seen;
+        return WaitUntil([&] {
+            seen.insert(station.Picture().cacheKey());
+            return static_cast<int>(seen.size()) > count;
+        });
+    }
+
+    SimSensorModule module;
+    Station station;
+};
+
+TEST_P(SimulatedStation, StartsClosedEvenWithTheModulePluggedIn) {
+    module.Plug();  // before the window listens: no arrival reaches it
+    ASSERT_TRUE(station.Start());
+    EXPECT_EQ(station.Text(IDC_STATUS), Qs(texts::kInsertDevice));
+    EXPECT_EQ(station.Text(IDC_OPEN_CLOSE), Qs(texts::kOpenDevice));
+    EXPECT_FALSE(station.Shown(IDC_BANNER));
+    for (const ControlSpec& spec : kMainDialog.controls) {
+        EXPECT_EQ(station.Shown(spec.id), spec.visibleAtStart) << spec.name;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !station.Picture().isNull(); }));
+    EXPECT_EQ(station.Picture().size(), QSize(96, 96));
+    EXPECT_TRUE(AllWhite(station.Picture())) << "the white frame store before any capture";
+    EXPECT_EQ(module.Stats().sessionsOpened, 0u);
+}
+
+TEST_P(SimulatedStation, ButtonOpensCapturesLiveAndCloses) {
+    module.Plug();
+    ASSERT_TRUE(station.Start());
+    station.Click(IDC_OPEN_CLOSE);
+    EXPECT_TRUE(station.Shown(IDC_BANNER));
+    EXPECT_EQ(station.Text(IDC_BANNER), Qs(texts::kBannerOpen));
+    EXPECT_EQ(station.window.Control(IDC_BANNER)->palette().color(QPalette::WindowText),
+              QColor(0, 0, 255));
+    EXPECT_EQ(station.Text(IDC_OPEN_CLOSE), Qs(texts::kCloseDevice));
+    EXPECT_EQ(station.Text(IDC_CAPTURE), Qs(texts::kStop));
+
+    ASSERT_TRUE(WaitForLivePictures(3));
+    ASSERT_TRUE(
+        WaitUntil([&] { return station.Text(IDC_STATUS) == Qs(texts::kCaptureSucceeded); }));
+    const SimLayout layout = LayoutOf(GetParam());
+    EXPECT_EQ(station.Picture().size(), QSize(layout.width, layout.height));
+    // The control keeps its top and height and takes the frame's aspect ratio.
+    const QRect picture = station.window.Picture().geometry();
+    EXPECT_EQ(picture.top(), 26);
+    EXPECT_EQ(picture.height(), 241);
+    EXPECT_NEAR(picture.width(), 241.0 * layout.width / layout.height, 1.0);
+
+    station.Click(IDC_OPEN_CLOSE);
+    EXPECT_FALSE(station.Shown(IDC_BANNER));
+    EXPECT_EQ(station.Text(IDC_BANNER), Qs(texts::kBannerClosed));
+    EXPECT_EQ(station.Text(IDC_OPEN_CLOSE), Qs(texts::kOpenDevice));
+    ASSERT_TRUE(WaitUntilIdle());
+    // The loop may still report the capture the close cut short.
+    const QString status = station.Text(IDC_STATUS);
+    EXPECT_TRUE(status == Qs(texts::kInsertDevice) || status == Qs(texts::kCaptureFailed))
+        << status.toStdString();
+    EXPECT_EQ(module.Stats().sessionsOpened, module.Stats().sessionsClosed);
+}
+
+TEST_P(SimulatedStation, PluggingOpensAndUnpluggingCloses) {
+    ASSERT_TRUE(station.Start());
+    SimulatedPlugging plugging(module, station.host, station.window);
+    module.Plug();
+    ASSERT_TRUE(WaitUntil([&] { return station.Shown(IDC_BANNER); }));
+    EXPECT_EQ(station.Text(IDC_OPEN_CLOSE), Qs(texts::kCloseDevice));
+    ASSERT_TRUE(WaitForLivePictures(3)) << "frames keep coming while the module is in";
+
+    module.Unplug();
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_FALSE(station.Shown(IDC_BANNER));
+    const qint64 last = station.Picture().cacheKey();
+    QApplication::processEvents();
+    EXPECT_EQ(station.Picture().cacheKey(), last) << "no frame after the removal";
+
+    // The next module comes after the operator's pause. Without one, the ending loop's own close
+    // can land after the new arrival's open and close the new module again.
+    QTest::qWait(300);
+    module.Plug();
+    ASSERT_TRUE(WaitUntil([&] { return station.Shown(IDC_BANNER); })) << "plugged in again";
+    ASSERT_TRUE(WaitForLivePictures(2));
+}
+
+TEST_P(SimulatedStation, SaveFolderReceivesTheShownFrames) {
+    char pattern[] = "/tmp/veltrin-frames-XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(pattern);
+    station.host.Dialog().SetSaveFolder(folder);
+    station.host.Dialog().m_nSaveFile = 1;
+    module.Plug();
+    ASSERT_TRUE(station.Start());
+    EXPECT_EQ(qobject_cast<QCheckBox*>(station.window.Control(IDC_SAVE_FILE))->checkState(),
+              Qt::Checked);
+    station.Click(IDC_OPEN_CLOSE);
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::distance(std::filesystem::directory_iterator(folder),
+                             std::filesystem::directory_iterator()) >= 2;
+    }));
+    station.Click(IDC_OPEN_CLOSE);
+    ASSERT_TRUE(WaitUntilIdle());
+    const SimLayout layout = LayoutOf(GetParam());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().extension(), ".bmp");
+        EXPECT_EQ(entry.file_size(), 1078u + 3u * layout.width * layout.height) << entry.path();
+    }
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, SimulatedStation,
+                         testing::Values(SimModel::k6316, SimModel::k6317, SimModel::k6318),
+                         [](const testing::TestParamInfo<SimModel>& info) {
+                             char name[8];
+                             std::snprintf(name, sizeof name, "m%04x",
+                                           static_cast<unsigned>(info.param));
+                             return std::string(name);
+                         });
+
+TEST(StationWithoutReader, OpeningFailsAndNothingChanges) {
+    NoReaderCatalog catalog;
+    NoBiometricService biometrics;
+    Station station(biometrics, catalog);
+    ASSERT_TRUE(station.Start());
+    station.Click(IDC_OPEN_CLOSE);
+    EXPECT_EQ(station.Text(IDC_STATUS), Qs(texts::kOpenFailed));
+    EXPECT_EQ(station.Text(IDC_OPEN_CLOSE), Qs(texts::kOpenDevice));
+    EXPECT_FALSE(station.Shown(IDC_BANNER));
+}
+}  // namespace
