@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/linux/dialog_units.h"
 #include "platform/linux/no_reader_services.h"
 #include "station_fixture.h"
 #include "ui/control_table.h"
@@ -21,6 +22,33 @@ bool AllWhite(const QImage& image) {
         }
     }
     return !image.isNull();
+}
+
+// What the operator sees while capturing: the banner's glyphs in pure blue, and a picture with
+// ridges and valleys in it, not a blank or flat area.
+void ExpectLiveScreen(const QImage& shot) {
+    const QRect banner = DialogRectToPixels(DialogBaseUnits{6, 13}, 7, 171, 191, 27);
+    int blue = 0;
+    for (int y = banner.top(); y <= banner.bottom(); ++y) {
+        for (int x = banner.left(); x <= banner.right(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel.blue() > 200 && pixel.red() < 60 && pixel.green() < 60) ++blue;
+        }
+    }
+    EXPECT_GT(blue, 100) << "the banner's glyphs";
+
+    const QRect picture(120, 40, 60, 200);  // inside the picture control for every model
+    int dark = 0;
+    int light = 0;
+    for (int y = picture.top(); y <= picture.bottom(); ++y) {
+        for (int x = picture.left(); x <= picture.right(); ++x) {
+            const int grey = qGray(shot.pixel(x, y));
+            dark += grey < 64;
+            light += grey > 192;
+        }
+    }
+    EXPECT_GT(dark, picture.width() * picture.height() / 20) << "ridges in the picture";
+    EXPECT_GT(light, picture.width() * picture.height() / 20) << "valleys in the picture";
 }
 
 class SimulatedStation : public testing::TestWithParam<SimModel> {
@@ -77,6 +105,7 @@ TEST_P(SimulatedStation, ButtonOpensCapturesLiveAndCloses) {
     ASSERT_TRUE(WaitForLivePictures(3));
     ASSERT_TRUE(
         WaitUntil([&] { return station.Text(IDC_STATUS) == Qs(texts::kCaptureSucceeded); }));
+    ExpectLiveScreen(station.window.grab().toImage());
     const SimLayout layout = LayoutOf(GetParam());
     EXPECT_EQ(station.Picture().size(), QSize(layout.width, layout.height));
     // The control keeps its top and height and takes the frame's aspect ratio.
@@ -152,6 +181,26 @@ INSTANTIATE_TEST_SUITE_P(EveryModel, SimulatedStation,
                                            static_cast<unsigned>(info.param));
                              return std::string(name);
                          });
+
+TEST(StationAbout, F1OpensTheAboutBoxWhichASecondCopyBringsToTheFront) {
+    NoReaderCatalog catalog;
+    NoBiometricService biometrics;
+    Station station(biometrics, catalog);
+    ASSERT_TRUE(station.Start());
+    QWidget elsewhere;  // another window that has the focus when the second copy asks
+    const bool shown = WithModalBox(
+        [&] { QTest::keyClick(&station.window, Qt::Key_F1); },
+        [&](QWidget& box) {
+            EXPECT_EQ(box.objectName(), QStringLiteral("IDD_ABOUTBOX"));
+            elsewhere.show();
+            elsewhere.activateWindow();
+            ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &elsewhere; }));
+            station.window.BringToFront();
+            EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &box; }));
+        },
+        [](QWidget& box) { qobject_cast<QDialog*>(&box)->accept(); });
+    EXPECT_TRUE(shown);
+}
 
 TEST(StationWithoutReader, OpeningFailsAndNothingChanges) {
     NoReaderCatalog catalog;
