@@ -85,6 +85,8 @@ class SimSensorModule final : public IBiometricService, public IDeviceCatalog {
     // While set, captures wait until cancelled, unplugged or released by clearing it.
     void SetCapturesBlock(bool block);
     void InjectCaptureFault(SimCaptureFault fault);
+    // Drops the faults not yet used, injected lookup failures included.
+    void ClearInjectedFaults();
     void SetOpenFails(bool fails);
     // The next reader lookup ends this way instead of finding the module (one lookup each).
     void InjectLookupFailure(ReaderLookup failure);

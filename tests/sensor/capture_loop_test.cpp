@@ -145,4 +145,14 @@ TEST_F(CaptureLoopTest, DeviceReopenedMidTurnKeepsOneSessionAndCaptures) {
     EXPECT_EQ(host.Calls(), (Calls{kOk, "show", kFailed, "close"}));
     ExpectNoSessionLeft();
 }
+TEST_F(CaptureLoopTest, SessionHeldAfterAFailedOpenIsClosedWhenTheLoopEnds) {
+    service.captureResults = {{WINBIO_E_DEVICE_FAILURE, 0, {}}};
+    service.onCapture = [&] {
+        service.openResults.push_back(kBioFail);
+        EXPECT_FALSE(OpenDeviceLikeDialog(device)) << "an arrival whose open fails";
+    };
+    Run();
+    EXPECT_EQ(host.Calls(), (Calls{kFailed, "close"}));
+    ExpectNoSessionLeft();
+}
 }  // namespace
