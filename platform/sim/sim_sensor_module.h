@@ -73,7 +73,8 @@ class SimSensorModule final : public IBiometricService, public IDeviceCatalog {
     std::unique_ptr<IPresentDeviceSet> PresentDevices() override;
 
     // Plugging: an arrival or removal event follows each change; repeating a state does nothing.
-    // Plugging in again brings back a module that vanished from the presence scan.
+    // Plugging in again brings back a module that vanished from the presence scan. The model
+    // changes only while unplugged. Destroy the module only when none of its calls is running.
     void Plug();
     void Plug(SimModel model);
     void Unplug();

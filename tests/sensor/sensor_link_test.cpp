@@ -136,4 +136,14 @@ TEST_F(SensorLinkTest, SessionReplacedDuringACaptureIsClosedWhenTheCaptureReturn
     EXPECT_EQ(service.OpenSessions(), 1u);
     EXPECT_EQ(service.closesDuringCapture, 0);
 }
+TEST(SensorLinkLifetime, ClosesTheSessionStillHeldWhenItGoesAway) {
+    FakeBiometricService service;
+    FakeDeviceCatalog catalog;
+    {
+        SensorLink link(service, catalog);
+        ASSERT_GE(link.OpenSession(), 0);
+    }
+    EXPECT_EQ(service.closed, 1);
+    EXPECT_EQ(service.OpenSessions(), 0u);
+}
 }  // namespace
