@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct EndCase {
     Calls calls;
     int captures;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LoopEndTest : public CaptureLoopTest, public testing::WithParamInterface<EndCase> {};
 

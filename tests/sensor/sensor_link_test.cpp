@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,10 @@ struct LookupFailureCase {
     const char* diagnostic;
     bool keepsDetail;
 };
+
+void PrintTo(const LookupFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LookupFailureTest : public SensorLinkTest,
                           public testing::WithParamInterface<LookupFailureCase> {};

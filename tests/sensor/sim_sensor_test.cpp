@@ -5,6 +5,7 @@
 #include <complex>
 #include <mutex>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,10 @@ struct ModelCase {
     int width;
     int height;
 };
+
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.pathIds;
+}
 
 class SimModelTest : public SimCaptureTest, public testing::WithParamInterface<ModelCase> {};
 
@@ -158,6 +163,10 @@ struct FaultCase {
     std::size_t sampleSize;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SimFaultTest : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(SimFaultTest, InjectedFaultShapesOneCapture) {
@@ -258,6 +267,10 @@ struct InterruptCase {
     std::function<void(SimSensorModule&, BioSessionHandle)> interrupt;
     BioStatus status;
 };
+
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimBlockedCaptureTest : public testing::TestWithParam<InterruptCase> {};
 
