@@ -117,6 +117,19 @@ TEST_F(ReportData, Plain8BitIsTheFirst9216BytesAndTheTailIsIgnored) {
     EXPECT_EQ(Decode(file, 10752), frame);
 }
 
+TEST_F(ReportData, AnyOtherLengthChangesNothingEvenTheScratch) {
+    {
+        std::lock_guard lock(g_frameMutex);
+        g_unpack16.fill(0x3C);
+        g_nFrameWidth = 96;
+        g_nFrameHeight = 96;
+    }
+    EXPECT_EQ(Decode(RandomFile(13825), 13825), std::vector<std::uint8_t>(96 * 96, 0xFF));
+    EXPECT_EQ(g_nFrameWidth, 96);
+    EXPECT_TRUE(
+        std::all_of(g_unpack16.begin(), g_unpack16.end(), [](auto b) { return b == 0x3C; }));
+}
+
 struct Layout {
     std::size_t length;
     std::int32_t width;
