@@ -91,6 +91,7 @@ void Unpack12Bit(const std::uint8_t* packed) {
 }
 
 void DecodeReportData(std::uint8_t* work, std::size_t length) {
+    if (!IsReportDataLength(length)) return;  // a refused file changes nothing, scratch included
     g_unpack16.fill(0);
     switch (length) {
         case kPacked12Length:
@@ -105,14 +106,12 @@ void DecodeReportData(std::uint8_t* work, std::size_t length) {
         case kColumnLength:
             DecodeColumns(work);
             break;
-        case kPlain8Length:
+        default:  // kPlain8Length
             RepackPlainRowsAsPacked(work);
             Unpack12Bit(work);
             CopyUpperBytesToFrame();
             g_nFrameWidth = 96;
             g_nFrameHeight = 96;
-            break;
-        default:
             break;
     }
 }

@@ -4,13 +4,16 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <numbers>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr int kOrientations = 24;
 constexpr int kKernelRadius = 6;
 constexpr int kKernelSide = 2 * kKernelRadius + 1;
 constexpr int kGrowPasses = 6;
+// Growing the pattern widens the filter's period a little: this gives ridges about 9 px apart.
+constexpr double kFilterPeriod = 8.5;
 
 // Small, fast and the same on every platform, so a seed always gives the same finger.
 class XorShift {
@@ -37,7 +40,7 @@ Kernel MakeKernel(double ridgeAngle) {
     Kernel kernel{};
     const double c = std::cos(ridgeAngle);
     const double s = std::sin(ridgeAngle);
-    const double frequency = 1.0 / FingerprintSynth::kRidgePeriod;
+    const double frequency = 1.0 / kFilterPeriod;
     double sum = 0.0;
     for (int v = -kKernelRadius; v <= kKernelRadius; ++v) {
         for (int u = -kKernelRadius; u <= kKernelRadius; ++u) {

@@ -20,7 +20,6 @@ class FingerprintSynth {
 
     static constexpr int kMasterWidth = 144;
     static constexpr int kMasterHeight = 168;
-    static constexpr double kRidgePeriod = 9.0;
 
   private:
     void GrowMaster();
