@@ -32,7 +32,7 @@ void StationHost::Destroy() {
 
 void StationHost::PostDeviceChange(std::uint32_t eventType) {
     QMetaObject::invokeMethod(
-        &m_window,
+        &m_events,
         [this, eventType] {
             if (m_created && !m_destroyed) m_dialog->OnDeviceChange(eventType);
         },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ class StationHost final : public IDialogCommands {
     void Destroy();
 
     // From any thread: the event reaches OnDeviceChange on the GUI thread, in order, and is
-    // dropped if the window is gone by then.
+    // dropped if the host is gone by then.
     void PostDeviceChange(std::uint32_t eventType);
 
     CVeltrinDlg& Dialog() { return *m_dialog; }
@@ -37,6 +38,7 @@ class StationHost final : public IDialogCommands {
   private:
     StationWindow& m_window;
     std::unique_ptr<CVeltrinDlg> m_dialog;
+    QObject m_events;  // context of the queued device events: they die with the host
     bool m_created = false;
     bool m_destroyed = false;
 };
