@@ -4,6 +4,7 @@
 #include "ui/control_table.h"
 #include "ui/texts.h"
 #include "ui/veltrin_dlg.h"
+#include "ui/veltrin_dlg_impl.h"
 
 bool CVeltrinDlg::OpenSensorSession() {
     std::unique_lock lock(m_device.m_mutex);
@@ -14,13 +15,9 @@ bool CVeltrinDlg::OpenSensorSessionLocked(std::unique_lock<std::mutex>&) {
     // Once the window is going away nothing may open a session that no one would close.
     if (m_bDestroyed) return false;
     SensorLink& link = m_device.m_link;
-    bool opened = link.FindSensorInterface();
-    // A session that is already held (by the running capture loop, or by an earlier open)
-    // is kept rather than overwritten and lost. With the device open and no session, the
-    // capture loop is between closing and reopening its own session and will reopen it.
-    if (opened && link.m_hSession == 0 && !m_device.m_bDeviceOpen) {
-        opened = link.OpenSession() >= 0 && link.m_hSession != 0;
-    }
+    // A session still held is closed by the link once the new one is open, or by the capture
+    // running on it when that returns, so none is lost.
+    const bool opened = link.FindSensorInterface() && link.OpenSession() >= 0;
     if (!opened) {
         m_device.m_bDeviceOpen = false;
         m_services.window.SetControlText(IDC_STATUS, texts::kOpenFailed);
@@ -47,7 +44,7 @@ void CVeltrinDlg::OpenDeviceLocked(std::unique_lock<std::mutex>& lock) {
     window.ShowControl(IDC_BANNER, true);
     window.SetControlText(IDC_OPEN_CLOSE, texts::kCloseDevice);
     m_device.m_bCapturing = true;
-    PostStartCapture();
+    m_impl->worker.PostStart();
 }
 
 void CVeltrinDlg::CloseDevice() {

@@ -13,10 +13,10 @@ CVeltrinDlg::CVeltrinDlg(DialogServices services)
     : m_device(services.biometrics, services.catalog),
       m_services(std::move(services)),
       m_saveFolder(DefaultSaveFolder()),
-      m_impl(std::make_unique<Impl>()) {}
+      m_impl(std::make_unique<Impl>(m_device, *this, m_services.clock, m_services.startThread)) {}
 
 CVeltrinDlg::~CVeltrinDlg() {
-    StopWorker();
+    m_impl->worker.Stop();
     CloseLeftoverSession();
 }
 
@@ -36,7 +36,7 @@ bool CVeltrinDlg::OnInitDialog() {
     }
     // Without a frame store the dialog still runs; every user of the store checks for it.
     SetUpFrameStore();
-    if (!StartWorker()) {
+    if (!m_impl->worker.Start()) {
         m_services.window.ShowMessageBox(texts::kThreadFailed, true);
         return false;
     }
@@ -46,8 +46,9 @@ bool CVeltrinDlg::OnInitDialog() {
 
 void CVeltrinDlg::OnDestroy() {
     if (m_bDestroyed.exchange(true)) return;
-    // The worker must be gone before the frame store it captures into is released.
-    StopWorker();
+    // The worker must be gone before the frame store it captures into is released: the flag is
+    // cleared, a blocked capture cancelled, the quit posted and the thread waited for.
+    m_impl->worker.Stop();
     CloseLeftoverSession();
     ReleaseFrameStore();
     m_services.marker.UnmarkMainWindow(m_services.markerName);

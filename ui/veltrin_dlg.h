@@ -98,9 +98,6 @@ class CVeltrinDlg final : private ICaptureHost {
     void ShowFrameLocked();
     void SaveShownFrame();
 
-    bool StartWorker();
-    void PostStartCapture();
-    void StopWorker();
     void CloseLeftoverSession();
 
     struct Impl;

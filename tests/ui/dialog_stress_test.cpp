@@ -1,0 +1,121 @@
+// Storms of plug, unplug, click, import, paint and destroy events against a live capture
+// worker. Built under ThreadSanitizer as well; the checks are the threading invariants.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "frame/frame_store.h"
+#include "tests/ui/dialog_fixture.h"
+#include "ui/control_table.h"
+#include "ui/texts.h"
+
+namespace {
+enum class Action {
+    Plug,
+    Unplug,
+    Click,
+    HiddenOpen,
+    HiddenCapture,
+    Import,
+    BadImport,
+    Paint,
+    ForeignEvent,
+    SensorFlaky,
+    Count
+};
+
+std::filesystem::path WriteDump(const std::filesystem::path& folder, const char* name,
+                                std::size_t size) {
+    std::vector<char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7);
+    const auto path = folder / name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+    return path;
+}
+
+void RunStorm(unsigned seed, int events) {
+    std::mt19937 rng(seed);
+    DialogHarness h(DialogHarness::Worker::Running);
+    h.biometrics.SetCaptureMode(FakeBiometrics::CaptureMode::Paced);
+    const auto good = WriteDump(h.saveFolder, "good.bin", 9856);
+    const auto bad = WriteDump(h.saveFolder, "bad.bin", 100);
+    CVeltrinDlg& dlg = h.Dialog();
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(Action::Count) - 1);
+
+    for (int i = 0; i < events; ++i) {
+        switch (static_cast<Action>(pick(rng))) {
+            case Action::Plug:
+                h.catalog.SetPlugged(true);
+                dlg.OnDeviceChange(DBT_DEVICEARRIVAL);
+                break;
+            case Action::Unplug:
+                h.catalog.SetPlugged(false);
+                dlg.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE);
+                break;
+            case Action::Click:
+                dlg.OnOpenClose();
+                break;
+            case Action::HiddenOpen:
+                dlg.OnOpen();
+                break;
+            case Action::HiddenCapture:
+                dlg.OnCapture();
+                break;
+            case Action::Import:
+                h.window.SetChooserAnswer(good);
+                dlg.OnOpenData();
+                break;
+            case Action::BadImport:
+                h.window.SetChooserAnswer(bad);
+                dlg.OnOpenData();
+                break;
+            case Action::Paint:
+                dlg.OnPaint(false);
+                break;
+            case Action::ForeignEvent:
+                dlg.OnDeviceChange(0x0007);
+                break;
+            case Action::SensorFlaky:
+                h.biometrics.SetCaptureMode(rng() % 4 == 0 ? FakeBiometrics::CaptureMode::Fail
+                                                           : FakeBiometrics::CaptureMode::Paced);
+                h.biometrics.SetOpenFails(rng() % 5 == 0);
+                break;
+            case Action::Count:
+                break;
+        }
+    }
+
+    h.Destroy();
+    const std::size_t afterDestroy = h.window.Mark();
+    // The window is gone: late notifications and clicks must neither open nor draw.
+    h.catalog.SetPlugged(true);
+    h.biometrics.SetOpenFails(false);
+    dlg.OnDeviceChange(DBT_DEVICEARRIVAL);
+    dlg.OnOpen();
+    dlg.OnPaint(false);
+    dlg.ShowFrame();
+
+    EXPECT_EQ(g_pFrame, nullptr);
+    EXPECT_EQ(h.Flags(), std::make_pair(false, false));
+    EXPECT_EQ(h.biometrics.OpenNow(), 0) << "seed " << seed;
+    EXPECT_EQ(h.biometrics.Opened(), h.biometrics.Closed()) << "seed " << seed;
+    EXPECT_EQ(h.biometrics.BadCloses(), 0) << "seed " << seed;
+    EXPECT_EQ(h.biometrics.CapturesOnClosedSessions(), 0) << "seed " << seed;
+    for (const WindowEvent& e : h.window.EventsSince(afterDestroy)) {
+        EXPECT_NE(e.kind, WindowEvent::Kind::Paint);
+        EXPECT_NE(e.kind, WindowEvent::Kind::Move);
+    }
+    // The banner and the button are always changed together, so they end in step.
+    const auto banner = h.window.VisibilityOf(IDC_BANNER);
+    const auto button = h.window.TextOf(IDC_OPEN_CLOSE);
+    if (banner.has_value()) {
+        EXPECT_EQ(*button, *banner ? texts::kCloseDevice : texts::kOpenDevice) << "seed " << seed;
+    }
+}
+
+TEST(DialogStress, RandomStormsKeepTheSessionBooksAndEndConsistent) {
+    for (unsigned seed = 1; seed <= 8; ++seed) RunStorm(seed, 500);
+}
+}  // namespace
