@@ -13,7 +13,8 @@ CVeltrinDlg::CVeltrinDlg(DialogServices services)
     : m_device(services.biometrics, services.catalog),
       m_services(std::move(services)),
       m_saveFolder(DefaultSaveFolder()),
-      m_impl(std::make_unique<Impl>(m_device, *this, m_services.clock, m_services.startThread)) {}
+      m_impl(std::make_unique<Impl>(m_device, static_cast<ICaptureHost&>(*this), m_services.clock,
+                                    m_services.startThread)) {}
 
 CVeltrinDlg::~CVeltrinDlg() {
     m_impl->worker.Stop();

@@ -11,8 +11,9 @@ TEST(ControlTable, EveryControlIsAChildAndStartsAsTheTemplateSays) {
         std::set<int> ids;
         for (const ControlSpec& control : dialog->controls) {
             EXPECT_TRUE(control.style & style::WS_CHILD) << control.name;
-            if (control.id != IDC_STATIC_)
+            if (control.id != IDC_STATIC_) {
                 EXPECT_TRUE(ids.insert(control.id).second) << control.name;
+            }
             const bool templateVisible = (control.style & style::WS_VISIBLE) != 0;
             // Only the report-import button is hidden after being visible in the template.
             if (control.id == IDC_OPEN_DATA) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "frame/frame_store.h"
@@ -35,8 +36,14 @@ std::filesystem::path WriteDump(const std::filesystem::path& folder, const char*
     return path;
 }
 
-void RunStorm(unsigned seed, int events) {
+struct StormFigures {
+    int sessions = 0;
+    std::size_t paints = 0;
+};
+
+StormFigures RunStorm(unsigned seed, int events) {
     std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> pause(0, 400);
     DialogHarness h(DialogHarness::Worker::Running);
     h.biometrics.SetCaptureMode(FakeBiometrics::CaptureMode::Paced);
     const auto good = WriteDump(h.saveFolder, "good.bin", 9856);
@@ -85,6 +92,8 @@ void RunStorm(unsigned seed, int events) {
             case Action::Count:
                 break;
         }
+        // Uneven gaps let the worker reach every step of its turn between the events.
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
     }
 
     h.Destroy();
@@ -113,9 +122,20 @@ void RunStorm(unsigned seed, int events) {
     if (banner.has_value()) {
         EXPECT_EQ(*button, *banner ? texts::kCloseDevice : texts::kOpenDevice) << "seed " << seed;
     }
+    return {h.biometrics.Opened(), h.window.PaintCount()};
 }
 
 TEST(DialogStress, RandomStormsKeepTheSessionBooksAndEndConsistent) {
-    for (unsigned seed = 1; seed <= 8; ++seed) RunStorm(seed, 500);
+    StormFigures total;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        const StormFigures storm = RunStorm(seed, 600);
+        total.sessions += storm.sessions;
+        total.paints += storm.paints;
+    }
+    // The storms must have exercised the live path, not just the closed dialog.
+    EXPECT_GT(total.sessions, 100);
+    EXPECT_GT(total.paints, 100u);
+    RecordProperty("sessions", total.sessions);
+    RecordProperty("paints", static_cast<int>(total.paints));
 }
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 using Kind = WindowEvent::Kind;
-const WindowEvent kCheckCleared{Kind::Check, 0, {}, 0};
+const WindowEvent kCheckCleared = KindEvent(Kind::Check, 0);
 
 TEST(DialogStartUp, LeavesAPluggedSensorClosedAndShowsTheWhiteFrame) {
     DialogHarness h;
@@ -35,9 +35,8 @@ TEST(DialogStartUp, LeavesAPluggedSensorClosedAndShowsTheWhiteFrame) {
 TEST(DialogStartUp, WorkerThatCannotStartWarnsAndLeavesTheStatusEmpty) {
     DialogHarness h(DialogHarness::Worker::CannotStart);
     EXPECT_EQ(h.window.Events(),
-              (std::vector<WindowEvent>{kCheckCleared,
-                                        ShowEvent(IDC_OPEN_DATA, false),
-                                        {Kind::MessageBox, 0, texts::kThreadFailed, 1}}));
+              (std::vector<WindowEvent>{kCheckCleared, ShowEvent(IDC_OPEN_DATA, false),
+                                        MessageBoxEvent(texts::kThreadFailed, true)}));
     // Open and close still run and set their texts; no capture ever starts.
     h.Dialog().OnOpenClose();
     EXPECT_EQ(h.window.TextOf(IDC_OPEN_CLOSE), texts::kCloseDevice);
@@ -78,13 +77,10 @@ TEST(DialogHandlers, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
         h.Dialog().OnSysCommand(command, 0);
     }
     EXPECT_EQ(h.window.EventsSince(mark),
-              (std::vector<WindowEvent>{{Kind::About},
-                                        {Kind::About},
-                                        {Kind::About},
-                                        {Kind::SysDefault, 0, {}, 15},
-                                        {Kind::SysDefault, 0, {}, 32},
-                                        {Kind::SysDefault, 0, {}, 0xF060},
-                                        {Kind::SysDefault, 0, {}, 0xF010}}));
+              (std::vector<WindowEvent>{
+                  KindEvent(Kind::About), KindEvent(Kind::About), KindEvent(Kind::About),
+                  KindEvent(Kind::SysDefault, 15), KindEvent(Kind::SysDefault, 32),
+                  KindEvent(Kind::SysDefault, 0xF060), KindEvent(Kind::SysDefault, 0xF010)}));
 }
 
 TEST(DialogHandlers, OnlyTheBannersStaticRequestGetsTheBannerStyle) {
@@ -115,7 +111,7 @@ TEST(DialogHandlers, MinimisedPaintDrawsOnlyTheIcon) {
     DialogHarness h;
     const std::size_t mark = h.window.Mark();
     h.Dialog().OnPaint(true);
-    EXPECT_EQ(h.window.EventsSince(mark), std::vector<WindowEvent>{{Kind::Icon}});
+    EXPECT_EQ(h.window.EventsSince(mark), std::vector<WindowEvent>{KindEvent(Kind::Icon)});
 }
 
 TEST(DialogHandlers, HiddenCaptureButtonAsksForTheSensorWhileClosed) {

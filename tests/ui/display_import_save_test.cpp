@@ -187,7 +187,7 @@ TEST(ReportImport, RefusedOrAbandonedImportsChangeNothing) {
         const auto events = h.window.EventsSince(mark);
         if (c.refused) {
             EXPECT_EQ(events,
-                      (std::vector<WindowEvent>{{Kind::MessageBox, 0, texts::kNotReportData, 0}}));
+                      (std::vector<WindowEvent>{MessageBoxEvent(texts::kNotReportData, false)}));
         } else {
             EXPECT_TRUE(events.empty());
         }

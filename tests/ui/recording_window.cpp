@@ -1,15 +1,23 @@
 #include "tests/ui/recording_window.h"
 
 WindowEvent TextEvent(int id, std::string text) {
-    return {WindowEvent::Kind::Text, id, std::move(text)};
+    return {WindowEvent::Kind::Text, id, std::move(text), 0, {}};
 }
 
 WindowEvent ShowEvent(int id, bool show) {
-    return {WindowEvent::Kind::Show, id, {}, show ? 1 : 0};
+    return {WindowEvent::Kind::Show, id, {}, show ? 1 : 0, {}};
 }
 
 WindowEvent ColourEvent(std::uint32_t colorref) {
-    return {WindowEvent::Kind::Colour, 0, {}, colorref};
+    return {WindowEvent::Kind::Colour, 0, {}, colorref, {}};
+}
+
+WindowEvent KindEvent(WindowEvent::Kind kind, std::int64_t value) {
+    return {kind, 0, {}, value, {}};
+}
+
+WindowEvent MessageBoxEvent(std::string text, bool warningIcon) {
+    return {WindowEvent::Kind::MessageBox, 0, std::move(text), warningIcon ? 1 : 0, {}};
 }
 
 void RecordingWindow::SetControlText(int id, std::string_view utf8) {
@@ -41,7 +49,7 @@ void RecordingWindow::MovePicture(const ControlRect& rect) {
 void RecordingWindow::SetSaveFileCheck(int state) {
     std::lock_guard lock(m_mutex);
     m_check = state;
-    m_events.push_back({WindowEvent::Kind::Check, 0, {}, state});
+    m_events.push_back(KindEvent(WindowEvent::Kind::Check, state));
 }
 
 int RecordingWindow::SaveFileCheck() {
@@ -51,7 +59,7 @@ int RecordingWindow::SaveFileCheck() {
 
 void RecordingWindow::ShowMessageBox(std::string_view utf8, bool warningIcon) {
     std::lock_guard lock(m_mutex);
-    m_events.push_back({WindowEvent::Kind::MessageBox, 0, std::string(utf8), warningIcon ? 1 : 0});
+    m_events.push_back(MessageBoxEvent(std::string(utf8), warningIcon));
 }
 
 std::optional<std::filesystem::path> RecordingWindow::ChooseReportFile() {
@@ -61,23 +69,23 @@ std::optional<std::filesystem::path> RecordingWindow::ChooseReportFile() {
 
 void RecordingWindow::ShowAboutBox() {
     std::lock_guard lock(m_mutex);
-    m_events.push_back({WindowEvent::Kind::About});
+    m_events.push_back(KindEvent(WindowEvent::Kind::About));
 }
 
 void RecordingWindow::DrawIconCentred() {
     std::lock_guard lock(m_mutex);
-    m_events.push_back({WindowEvent::Kind::Icon});
+    m_events.push_back(KindEvent(WindowEvent::Kind::Icon));
 }
 
 void RecordingWindow::PassSysCommandToDefault(std::uint32_t command, std::intptr_t) {
     std::lock_guard lock(m_mutex);
-    m_events.push_back({WindowEvent::Kind::SysDefault, 0, {}, command});
+    m_events.push_back(KindEvent(WindowEvent::Kind::SysDefault, command));
 }
 
 void RecordingWindow::PaintPicture(const BitmapInfoHeader& header,
                                    std::span<const std::uint8_t> bits) {
     std::lock_guard lock(m_mutex);
-    m_events.push_back({WindowEvent::Kind::Paint, 0, {}, header.biHeight});
+    m_events.push_back(KindEvent(WindowEvent::Kind::Paint, header.biHeight));
     m_lastHeader = header;
     if (m_keepBits) m_lastBits.assign(bits.begin(), bits.end());
     ++m_paints;

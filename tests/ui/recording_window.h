@@ -23,6 +23,8 @@ struct WindowEvent {
 WindowEvent TextEvent(int id, std::string text);
 WindowEvent ShowEvent(int id, bool show);
 WindowEvent ColourEvent(std::uint32_t colorref);
+WindowEvent KindEvent(WindowEvent::Kind kind, std::int64_t value = 0);
+WindowEvent MessageBoxEvent(std::string text, bool warningIcon);
 
 // A window that records every text, visibility, colour, move and paint in order. Thread-safe:
 // the capture worker draws and sets texts through it too.

@@ -26,7 +26,7 @@ struct Row {
 };
 
 constexpr std::uint32_t kBlue = 0x00FF0000u;
-const WindowEvent kCheckCleared{WindowEvent::Kind::Check, 0, {}, 0};
+const WindowEvent kCheckCleared = KindEvent(WindowEvent::Kind::Check, 0);
 
 std::vector<WindowEvent> OpenTexts(const char* captureCaption) {
     return {TextEvent(IDC_STATUS, texts::kOpenSucceeded),
@@ -107,6 +107,10 @@ const Row kRows[] = {
     {"HiddenOpenFailsWhenClosed", From::ClosedStopped, Event::HiddenOpen, Sensor::OpenRefused,
      false, false, 0, kOpenFailed},
 };
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class StateTable : public ::testing::TestWithParam<Row> {};
 
