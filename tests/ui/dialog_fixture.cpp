@@ -16,7 +16,9 @@ std::filesystem::path FreshTestFolder(const std::string& name) {
 }
 
 DialogHarness::DialogHarness(Worker worker) : saveFolder(FreshTestFolder("frames")) {
-    DialogServices services{window, biometrics, catalog, marker, clock, "Veltrin", {}};
+    sensor.SetCapturesBlock(true);
+    sensor.Plug();
+    DialogServices services{window, sensor, sensor, marker, clock, "Veltrin", {}};
     if (worker == Worker::Held) {
         services.startThread = [this](std::function<void()> body) {
             m_heldBody = std::move(body);
@@ -52,4 +54,13 @@ void DialogHarness::Destroy() {
     m_destroyed = true;
     RunWorker();
     m_dialog->OnDestroy();
+}
+
+void DialogHarness::ExpectSessionBooksBalanced() {
+    const SimStats stats = sensor.Stats();
+    EXPECT_EQ(stats.openSessions, 0u);
+    EXPECT_EQ(stats.sessionsOpened, stats.sessionsClosed);
+    EXPECT_EQ(stats.closesOfUnknownSession, 0u);
+    EXPECT_EQ(stats.capturesOnClosedSession, 0u);
+    EXPECT_EQ(stats.closesDuringCapture, 0u);
 }

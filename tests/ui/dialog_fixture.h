@@ -8,14 +8,21 @@
 #include <optional>
 #include <thread>
 
+#include "platform/sim/sim_sensor_module.h"
+#include "sensor/clock.h"
 #include "tests/ui/fake_marker.h"
-#include "tests/ui/fake_sensor.h"
 #include "tests/ui/recording_window.h"
 #include "ui/veltrin_dlg.h"
 
-// A dialog over the recording window and the fake sensor. The worker's thread is held back
-// until RunWorker(), so the state machine can be driven without a capture loop interleaving;
-// a held worker is started before the dialog is destroyed.
+class NoWaitClock final : public IClock {
+  public:
+    void Sleep(std::chrono::milliseconds) override {}
+};
+
+// A dialog over the recording window and the simulated module, plugged in and with captures
+// that wait for a finger until told otherwise. The worker's thread is held back until
+// RunWorker(), so the state machine can be driven without a capture loop interleaving; a held
+// worker is started before the dialog is destroyed.
 class DialogHarness {
   public:
     enum class Worker { Held, Running, CannotStart };
@@ -29,9 +36,12 @@ class DialogHarness {
     std::pair<bool, bool> Flags();
     void Destroy();
 
+    // The session books every test ends on: each session opened is closed once, and no capture
+    // runs on, or is closed under, a closed session.
+    void ExpectSessionBooksBalanced();
+
     RecordingWindow window;
-    FakeBiometrics biometrics;
-    FakeCatalog catalog;
+    SimSensorModule sensor;
     FakeMarker marker;
     NoWaitClock clock;
     std::filesystem::path saveFolder;

@@ -1,5 +1,6 @@
 // Storms of plug, unplug, click, import, paint and destroy events against a live capture
-// worker. Built under ThreadSanitizer as well; the checks are the threading invariants.
+// worker and the simulated module. Built under ThreadSanitizer as well; the checks are the
+// threading invariants.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,8 +23,10 @@ enum class Action {
     Import,
     BadImport,
     Paint,
+    StrayArrival,
     ForeignEvent,
-    SensorFlaky,
+    SensorMood,
+    Fault,
     Count
 };
 
@@ -36,8 +39,21 @@ std::filesystem::path WriteDump(const std::filesystem::path& folder, const char*
     return path;
 }
 
+SimCaptureFault RandomFault(std::mt19937& rng) {
+    switch (rng() % 4) {
+        case 0:
+            return {SimFault::BadCapture, 6};
+        case 1:
+            return {SimFault::DeviceFailure};
+        case 2:
+            return {SimFault::SizeFitsNoRule};
+        default:
+            return {SimFault::VanishAfterCapture};
+    }
+}
+
 struct StormFigures {
-    int sessions = 0;
+    std::uint64_t sessions = 0;
     std::size_t paints = 0;
 };
 
@@ -45,21 +61,25 @@ StormFigures RunStorm(unsigned seed, int events) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> pause(0, 400);
     DialogHarness h(DialogHarness::Worker::Running);
-    h.biometrics.SetCaptureMode(FakeBiometrics::CaptureMode::Paced);
+    CVeltrinDlg& dlg = h.Dialog();
+    // The module's plug events reach the dialog the way a host delivers them.
+    h.sensor.SetEventSink([&dlg](SimDeviceEvent event) {
+        dlg.OnDeviceChange(event == SimDeviceEvent::Arrival ? DBT_DEVICEARRIVAL
+                                                            : DBT_DEVICEREMOVECOMPLETE);
+    });
+    h.sensor.SetCapturesBlock(false);
+    h.sensor.SetCaptureTime(std::chrono::milliseconds(1));
     const auto good = WriteDump(h.saveFolder, "good.bin", 9856);
     const auto bad = WriteDump(h.saveFolder, "bad.bin", 100);
-    CVeltrinDlg& dlg = h.Dialog();
     std::uniform_int_distribution<int> pick(0, static_cast<int>(Action::Count) - 1);
 
     for (int i = 0; i < events; ++i) {
         switch (static_cast<Action>(pick(rng))) {
             case Action::Plug:
-                h.catalog.SetPlugged(true);
-                dlg.OnDeviceChange(DBT_DEVICEARRIVAL);
+                h.sensor.Plug(static_cast<SimModel>(0x6316 + rng() % 3));
                 break;
             case Action::Unplug:
-                h.catalog.SetPlugged(false);
-                dlg.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE);
+                h.sensor.Unplug();
                 break;
             case Action::Click:
                 dlg.OnOpenClose();
@@ -81,13 +101,19 @@ StormFigures RunStorm(unsigned seed, int events) {
             case Action::Paint:
                 dlg.OnPaint(false);
                 break;
+            case Action::StrayArrival:
+                dlg.OnDeviceChange(DBT_DEVICEARRIVAL);
+                break;
             case Action::ForeignEvent:
                 dlg.OnDeviceChange(0x0007);
                 break;
-            case Action::SensorFlaky:
-                h.biometrics.SetCaptureMode(rng() % 4 == 0 ? FakeBiometrics::CaptureMode::Fail
-                                                           : FakeBiometrics::CaptureMode::Paced);
-                h.biometrics.SetOpenFails(rng() % 5 == 0);
+            case Action::SensorMood:
+                h.sensor.SetOpenFails(rng() % 5 == 0);
+                h.sensor.SetCapturesBlock(rng() % 6 == 0);
+                h.sensor.SetCaptureTime(std::chrono::milliseconds(rng() % 3));
+                break;
+            case Action::Fault:
+                h.sensor.InjectCaptureFault(RandomFault(rng));
                 break;
             case Action::Count:
                 break;
@@ -99,19 +125,16 @@ StormFigures RunStorm(unsigned seed, int events) {
     h.Destroy();
     const std::size_t afterDestroy = h.window.Mark();
     // The window is gone: late notifications and clicks must neither open nor draw.
-    h.catalog.SetPlugged(true);
-    h.biometrics.SetOpenFails(false);
-    dlg.OnDeviceChange(DBT_DEVICEARRIVAL);
+    h.sensor.SetOpenFails(false);
+    h.sensor.Unplug();
+    h.sensor.Plug();
     dlg.OnOpen();
     dlg.OnPaint(false);
     dlg.ShowFrame();
 
     EXPECT_EQ(g_pFrame, nullptr);
     EXPECT_EQ(h.Flags(), std::make_pair(false, false));
-    EXPECT_EQ(h.biometrics.OpenNow(), 0) << "seed " << seed;
-    EXPECT_EQ(h.biometrics.Opened(), h.biometrics.Closed()) << "seed " << seed;
-    EXPECT_EQ(h.biometrics.BadCloses(), 0) << "seed " << seed;
-    EXPECT_EQ(h.biometrics.CapturesOnClosedSessions(), 0) << "seed " << seed;
+    h.ExpectSessionBooksBalanced();
     for (const WindowEvent& e : h.window.EventsSince(afterDestroy)) {
         EXPECT_NE(e.kind, WindowEvent::Kind::Paint);
         EXPECT_NE(e.kind, WindowEvent::Kind::Move);
@@ -120,22 +143,23 @@ StormFigures RunStorm(unsigned seed, int events) {
     const auto banner = h.window.VisibilityOf(IDC_BANNER);
     const auto button = h.window.TextOf(IDC_OPEN_CLOSE);
     if (banner.has_value()) {
-        EXPECT_EQ(*button, *banner ? texts::kCloseDevice : texts::kOpenDevice) << "seed " << seed;
+        EXPECT_EQ(*button, *banner ? texts::kCloseDevice : texts::kOpenDevice);
     }
-    return {h.biometrics.Opened(), h.window.PaintCount()};
+    return {h.sensor.Stats().sessionsOpened, h.window.PaintCount()};
 }
 
 TEST(DialogStress, RandomStormsKeepTheSessionBooksAndEndConsistent) {
     StormFigures total;
-    for (unsigned seed = 1; seed <= 8; ++seed) {
-        const StormFigures storm = RunStorm(seed, 600);
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const StormFigures storm = RunStorm(seed, 800);
         total.sessions += storm.sessions;
         total.paints += storm.paints;
     }
-    // The storms must have exercised the live path, not just the closed dialog.
-    EXPECT_GT(total.sessions, 100);
+    // The storms must have exercised the live path, not only the closed dialog.
+    EXPECT_GT(total.sessions, 100u);
     EXPECT_GT(total.paints, 100u);
-    RecordProperty("sessions", total.sessions);
+    RecordProperty("sessions", static_cast<int>(total.sessions));
     RecordProperty("paints", static_cast<int>(total.paints));
 }
 }  // namespace

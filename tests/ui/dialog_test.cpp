@@ -20,7 +20,7 @@ TEST(DialogStartUp, LeavesAPluggedSensorClosedAndShowsTheWhiteFrame) {
                                         TextEvent(IDC_STATUS, texts::kInsertDevice)}));
     EXPECT_EQ(h.marker.Calls(), std::vector<std::string>{"mark Veltrin"});
     EXPECT_EQ(h.Flags(), std::make_pair(false, true));
-    EXPECT_EQ(h.biometrics.Opened(), 0);
+    EXPECT_EQ(h.sensor.Stats().sessionsOpened, 0u);
 
     h.Dialog().OnPaint(false);
     const auto header = h.window.LastPaintHeader();
@@ -42,31 +42,31 @@ TEST(DialogStartUp, WorkerThatCannotStartWarnsAndLeavesTheStatusEmpty) {
     EXPECT_EQ(h.window.TextOf(IDC_OPEN_CLOSE), texts::kCloseDevice);
     h.Dialog().OnOpenClose();
     EXPECT_EQ(h.window.TextOf(IDC_STATUS), texts::kInsertDevice);
-    EXPECT_EQ(h.biometrics.OpenNow(), 0);
+    h.Destroy();
+    h.ExpectSessionBooksBalanced();
 }
 
 TEST(DialogShutdown, ReleasesTheFrameStoreUnmarksAndGivesBackAHeldSession) {
     DialogHarness h;
     h.Dialog().OnOpen();
-    ASSERT_EQ(h.biometrics.OpenNow(), 1);
+    ASSERT_EQ(h.sensor.Stats().openSessions, 1u);
     h.Destroy();
     EXPECT_EQ(g_pFrame, nullptr);
     EXPECT_EQ(h.marker.Calls(), (std::vector<std::string>{"mark Veltrin", "unmark Veltrin"}));
-    EXPECT_EQ(h.biometrics.OpenNow(), 0);
     // Nothing reopens the sensor once the window is going away.
     h.Dialog().OnDeviceChange(DBT_DEVICEARRIVAL);
     h.Dialog().OnOpen();
-    EXPECT_EQ(h.biometrics.OpenNow(), 0);
+    h.ExpectSessionBooksBalanced();
 }
 
 TEST(DialogShutdown, StopsACaptureWaitingForAFinger) {
     DialogHarness h(DialogHarness::Worker::Running);
     h.Dialog().OnOpenClose();
-    while (h.biometrics.CapturesRunning() == 0) std::this_thread::yield();
+    ASSERT_TRUE(h.sensor.WaitForCaptureStarted(std::chrono::seconds(10)));
     h.Destroy();
     EXPECT_EQ(g_pFrame, nullptr);
-    EXPECT_EQ(h.biometrics.Opened(), h.biometrics.Closed());
-    EXPECT_EQ(h.biometrics.CapturesOnClosedSessions(), 0);
+    EXPECT_EQ(h.sensor.Stats().capturesCanceled, 1u);
+    h.ExpectSessionBooksBalanced();
     EXPECT_EQ(h.Flags(), std::make_pair(false, false));
 }
 
@@ -104,7 +104,7 @@ TEST(DialogHandlers, OtherDeviceEventsEnterAndOkDoNothing) {
     }
     h.Dialog().OnOK();
     EXPECT_TRUE(h.window.EventsSince(mark).empty());
-    EXPECT_EQ(h.biometrics.Opened(), 0);
+    EXPECT_EQ(h.sensor.Stats().sessionsOpened, 0u);
 }
 
 TEST(DialogHandlers, MinimisedPaintDrawsOnlyTheIcon) {
@@ -135,7 +135,8 @@ TEST(DialogHandlers, DataExchangeReplacesAnOutOfRangeSaveValue) {
 
 TEST(DialogLiveCapture, FramesFlowUntilTheOperatorCloses) {
     DialogHarness h(DialogHarness::Worker::Running);
-    h.biometrics.SetCaptureMode(FakeBiometrics::CaptureMode::Sample);
+    h.sensor.SetCaptureTime(std::chrono::milliseconds(0));
+    h.sensor.SetCapturesBlock(false);
     h.Dialog().OnOpenClose();
     while (h.window.PaintCount() < 3) std::this_thread::yield();
     EXPECT_EQ(h.window.LastPaintHeader()->biWidth, 96);
@@ -143,13 +144,14 @@ TEST(DialogLiveCapture, FramesFlowUntilTheOperatorCloses) {
     h.Destroy();
     EXPECT_EQ(h.window.TextOf(IDC_OPEN_CLOSE), texts::kOpenDevice);
     EXPECT_EQ(h.window.VisibilityOf(IDC_BANNER), false);
-    EXPECT_EQ(h.biometrics.Opened(), h.biometrics.Closed());
-    EXPECT_EQ(h.biometrics.CapturesOnClosedSessions(), 0);
+    h.ExpectSessionBooksBalanced();
 }
 
 TEST(DialogLiveCapture, AFailedCaptureEndsTheLoopWithTheDeviceClosed) {
     DialogHarness h(DialogHarness::Worker::Running);
-    h.biometrics.SetCaptureMode(FakeBiometrics::CaptureMode::Fail);
+    h.sensor.InjectCaptureFault({SimFault::BadCapture, 6});
+    h.sensor.SetCaptureTime(std::chrono::milliseconds(0));
+    h.sensor.SetCapturesBlock(false);
     h.Dialog().OnOpenClose();
     while (h.Flags().first) std::this_thread::yield();
     const auto events = h.window.Events();
@@ -158,6 +160,6 @@ TEST(DialogLiveCapture, AFailedCaptureEndsTheLoopWithTheDeviceClosed) {
     ASSERT_NE(failed, events.end());
     EXPECT_NE(std::find(failed, events.end(), TextEvent(IDC_STATUS, texts::kInsertDevice)),
               events.end());
-    EXPECT_EQ(h.biometrics.OpenNow(), 0);
+    EXPECT_EQ(h.sensor.Stats().openSessions, 0u);
 }
 }  // namespace

@@ -158,19 +158,18 @@ TEST_P(StateTable, Transition) {
     const Row& row = GetParam();
     DialogHarness h;
     Reach(h, row.from);
-    h.catalog.SetPlugged(row.sensor != Sensor::NoReader);
-    h.biometrics.SetOpenFails(row.sensor == Sensor::OpenRefused);
+    if (row.sensor == Sensor::NoReader) h.sensor.Unplug();
+    h.sensor.SetOpenFails(row.sensor == Sensor::OpenRefused);
     const std::size_t mark = h.window.Mark();
 
     Apply(h.Dialog(), row.event);
 
     EXPECT_EQ(h.Flags(), std::make_pair(row.deviceOpen, row.capturing));
     EXPECT_EQ(h.window.EventsSince(mark), row.effects);
-    EXPECT_EQ(h.biometrics.OpenNow(), row.sessionsHeld);
+    EXPECT_EQ(h.sensor.Stats().openSessions, static_cast<std::uint64_t>(row.sessionsHeld));
 
     h.Destroy();
-    EXPECT_EQ(h.biometrics.Opened(), h.biometrics.Closed());
-    EXPECT_EQ(h.biometrics.BadCloses(), 0);
+    h.ExpectSessionBooksBalanced();
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceStates, StateTable, ::testing::ValuesIn(kRows),
