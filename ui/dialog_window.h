@@ -9,7 +9,10 @@
 
 // What the dialog does to its window and controls. Calls may come from the capture worker;
 // each host applies them on its UI thread in the order they were made (calls from the UI
-// thread included), so the last text on screen is the last one the dialog chose.
+// thread included), so the last text on screen is the last one the dialog chose. The dialog
+// makes the text, visibility and colour calls while it holds its device lock, which the UI
+// thread may be waiting for: a call from the worker must queue its change and return, never
+// wait for the UI thread.
 class IDialogWindow : public IPictureSurface {
   public:
     virtual void SetControlText(int id, std::string_view utf8) = 0;

@@ -78,7 +78,11 @@ CtlColorAnswer CVeltrinDlg::OnCtlColor(int controlId, CtlColorKind kind) const {
 }
 
 void CVeltrinDlg::SetStatusText(std::string_view text) {
-    m_services.window.SetControlText(IDC_STATUS, text);
+    // The loop's progress texts go out under the device lock like the state machine's own.
+    // Once the device reads closed they are stale: a capture cut short by the operator's close
+    // must not put "采图失败" over the closed state's "请插入设备".
+    std::lock_guard lock(m_device.m_mutex);
+    if (m_device.m_bDeviceOpen) m_services.window.SetControlText(IDC_STATUS, text);
 }
 
 void CVeltrinDlg::DoDataExchangeToControls() {

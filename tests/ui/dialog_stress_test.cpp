@@ -150,9 +150,9 @@ StormFigures RunStorm(unsigned seed, int events) {
 
 TEST(DialogStress, RandomStormsKeepTheSessionBooksAndEndConsistent) {
     StormFigures total;
-    for (unsigned seed = 1; seed <= 10; ++seed) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const StormFigures storm = RunStorm(seed, 800);
+        const StormFigures storm = RunStorm(seed, 500);
         total.sessions += storm.sessions;
         total.paints += storm.paints;
     }

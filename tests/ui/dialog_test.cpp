@@ -163,3 +163,24 @@ TEST(DialogLiveCapture, AFailedCaptureEndsTheLoopWithTheDeviceClosed) {
     EXPECT_EQ(h.sensor.Stats().openSessions, 0u);
 }
 }  // namespace
+
+namespace {
+TEST(DialogLiveCapture, OperatorCloseCancelsTheCaptureAndHasTheLastWord) {
+    DialogHarness h(DialogHarness::Worker::Running);
+    h.Dialog().OnOpenClose();
+    ASSERT_TRUE(h.sensor.WaitForCaptureStarted(std::chrono::seconds(10)));
+    const std::size_t mark = h.window.Mark();
+    h.Dialog().OnOpenClose();
+    // The close returns with the capture cancelled and the session closed, not later.
+    EXPECT_EQ(h.sensor.Stats().capturesCanceled, 1u);
+    EXPECT_EQ(h.sensor.Stats().openSessions, 0u);
+    EXPECT_EQ(h.Flags(), std::make_pair(false, false));
+    h.Destroy();
+    std::vector<WindowEvent> statusTexts;
+    for (const WindowEvent& e : h.window.EventsSince(mark)) {
+        if (e.kind == Kind::Text && e.id == IDC_STATUS) statusTexts.push_back(e);
+    }
+    EXPECT_EQ(statusTexts, std::vector<WindowEvent>{TextEvent(IDC_STATUS, texts::kInsertDevice)});
+    h.ExpectSessionBooksBalanced();
+}
+}  // namespace
