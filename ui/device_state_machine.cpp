@@ -36,7 +36,6 @@ void CVeltrinDlg::OpenDevice() {
 
 void CVeltrinDlg::OpenDeviceLocked(std::unique_lock<std::mutex>& lock) {
     if (!OpenSensorSessionLocked(lock)) return;
-    m_device.m_bDeviceOpen = true;
     m_crBanner = kBannerOpenColour;
     IDialogWindow& window = m_services.window;
     window.SetBannerColour(kBannerOpenColour);
@@ -55,9 +54,9 @@ void CVeltrinDlg::CloseDevice() {
 void CVeltrinDlg::CloseDeviceLocked(std::unique_lock<std::mutex>& lock) {
     SensorLink& link = m_device.m_link;
     if (!m_device.m_bDeviceOpen) {
-        // No text changes here. A session can still be held while the device reads closed: the
-        // loop reopened it after the operator's close, or an open request failed its lookup
-        // while the loop ran. Whoever ends that loop gives the session back.
+        // No text changes here. A session can still be held while the device reads closed: an
+        // open request whose lookup failed leaves the session it found in the link. The loop's
+        // end or a removal gives it back rather than leaving it open behind a closed window.
         if (link.m_hSession != 0) link.CloseSession(lock);
         return;
     }
