@@ -184,3 +184,18 @@ TEST(DialogLiveCapture, OperatorCloseCancelsTheCaptureAndHasTheLastWord) {
     h.ExpectSessionBooksBalanced();
 }
 }  // namespace
+
+namespace {
+TEST(DialogHandlers, RemovalGivesBackASessionLeftBehindAFailedReopenWithoutATextChange) {
+    DialogHarness h;
+    h.Dialog().OnOpenClose();
+    h.sensor.Unplug();  // no event yet: the arrival below finds no reader
+    h.Dialog().OnDeviceChange(DBT_DEVICEARRIVAL);
+    ASSERT_EQ(h.Flags(), std::make_pair(false, true));
+    ASSERT_EQ(h.sensor.Stats().openSessions, 1u);
+    const std::size_t mark = h.window.Mark();
+    h.Dialog().OnDeviceChange(DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_TRUE(h.window.EventsSince(mark).empty());
+    EXPECT_EQ(h.sensor.Stats().openSessions, 0u);
+}
+}  // namespace
