@@ -162,9 +162,7 @@ TEST(DialogLiveCapture, AFailedCaptureEndsTheLoopWithTheDeviceClosed) {
               events.end());
     EXPECT_EQ(h.sensor.Stats().openSessions, 0u);
 }
-}  // namespace
 
-namespace {
 TEST(DialogLiveCapture, OperatorCloseCancelsTheCaptureAndHasTheLastWord) {
     DialogHarness h(DialogHarness::Worker::Running);
     h.Dialog().OnOpenClose();
@@ -183,9 +181,7 @@ TEST(DialogLiveCapture, OperatorCloseCancelsTheCaptureAndHasTheLastWord) {
     EXPECT_EQ(statusTexts, std::vector<WindowEvent>{TextEvent(IDC_STATUS, texts::kInsertDevice)});
     h.ExpectSessionBooksBalanced();
 }
-}  // namespace
 
-namespace {
 TEST(DialogHandlers, RemovalGivesBackASessionLeftBehindAFailedReopenWithoutATextChange) {
     DialogHarness h;
     h.Dialog().OnOpenClose();
