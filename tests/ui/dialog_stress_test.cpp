@@ -27,8 +27,27 @@ enum class Action {
     ForeignEvent,
     SensorMood,
     Fault,
-    Count
 };
+
+// How often each event comes: plugging and clicking most, the sensor's moods and faults
+// seldom enough that the device stays open long enough to capture.
+constexpr std::pair<Action, int> kWeights[] = {
+    {Action::Plug, 10},        {Action::Unplug, 6},        {Action::Click, 10},
+    {Action::HiddenOpen, 2},   {Action::HiddenCapture, 2}, {Action::Import, 4},
+    {Action::BadImport, 1},    {Action::Paint, 4},         {Action::StrayArrival, 3},
+    {Action::ForeignEvent, 2}, {Action::SensorMood, 2},    {Action::Fault, 2},
+};
+
+Action PickAction(std::mt19937& rng) {
+    int total = 0;
+    for (const auto& [action, weight] : kWeights) total += weight;
+    int roll = static_cast<int>(rng() % static_cast<unsigned>(total));
+    for (const auto& [action, weight] : kWeights) {
+        if (roll < weight) return action;
+        roll -= weight;
+    }
+    return Action::Paint;
+}
 
 std::filesystem::path WriteDump(const std::filesystem::path& folder, const char* name,
                                 std::size_t size) {
@@ -54,12 +73,13 @@ SimCaptureFault RandomFault(std::mt19937& rng) {
 
 struct StormFigures {
     std::uint64_t sessions = 0;
-    std::size_t paints = 0;
+    std::uint64_t captures = 0;
+    std::uint64_t cancels = 0;
 };
 
 StormFigures RunStorm(unsigned seed, int events) {
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> pause(0, 400);
+    std::uniform_int_distribution<int> pause(0, 1000);
     DialogHarness h(DialogHarness::Worker::Running);
     CVeltrinDlg& dlg = h.Dialog();
     // The module's plug events reach the dialog the way a host delivers them.
@@ -71,10 +91,9 @@ StormFigures RunStorm(unsigned seed, int events) {
     h.sensor.SetCaptureTime(std::chrono::milliseconds(1));
     const auto good = WriteDump(h.saveFolder, "good.bin", 9856);
     const auto bad = WriteDump(h.saveFolder, "bad.bin", 100);
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(Action::Count) - 1);
 
     for (int i = 0; i < events; ++i) {
-        switch (static_cast<Action>(pick(rng))) {
+        switch (PickAction(rng)) {
             case Action::Plug:
                 h.sensor.Plug(static_cast<SimModel>(0x6316 + rng() % 3));
                 break;
@@ -109,13 +128,11 @@ StormFigures RunStorm(unsigned seed, int events) {
                 break;
             case Action::SensorMood:
                 h.sensor.SetOpenFails(rng() % 5 == 0);
-                h.sensor.SetCapturesBlock(rng() % 6 == 0);
-                h.sensor.SetCaptureTime(std::chrono::milliseconds(rng() % 3));
+                h.sensor.SetCapturesBlock(rng() % 8 == 0);
+                h.sensor.SetCaptureTime(std::chrono::milliseconds(rng() % 2));
                 break;
             case Action::Fault:
                 h.sensor.InjectCaptureFault(RandomFault(rng));
-                break;
-            case Action::Count:
                 break;
         }
         // Uneven gaps let the worker reach every step of its turn between the events.
@@ -145,7 +162,8 @@ StormFigures RunStorm(unsigned seed, int events) {
     if (banner.has_value()) {
         EXPECT_EQ(*button, *banner ? texts::kCloseDevice : texts::kOpenDevice);
     }
-    return {h.sensor.Stats().sessionsOpened, h.window.PaintCount()};
+    const SimStats stats = h.sensor.Stats();
+    return {stats.sessionsOpened, stats.capturesDelivered, stats.capturesCanceled};
 }
 
 TEST(DialogStress, RandomStormsKeepTheSessionBooksAndEndConsistent) {
@@ -154,12 +172,15 @@ TEST(DialogStress, RandomStormsKeepTheSessionBooksAndEndConsistent) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const StormFigures storm = RunStorm(seed, 500);
         total.sessions += storm.sessions;
-        total.paints += storm.paints;
+        total.captures += storm.captures;
+        total.cancels += storm.cancels;
     }
     // The storms must have exercised the live path, not only the closed dialog.
     EXPECT_GT(total.sessions, 100u);
-    EXPECT_GT(total.paints, 100u);
+    EXPECT_GT(total.captures, 100u);
+    EXPECT_GT(total.cancels, 0u);
     RecordProperty("sessions", static_cast<int>(total.sessions));
-    RecordProperty("paints", static_cast<int>(total.paints));
+    RecordProperty("captures", static_cast<int>(total.captures));
+    RecordProperty("cancels", static_cast<int>(total.cancels));
 }
 }  // namespace
