@@ -5,7 +5,7 @@
 
 // The single-instance rule: one running copy per executable name.
 class IInstanceMarker {
-public:
+  public:
     virtual ~IInstanceMarker() = default;
     // Claims the marker name; false when another copy already holds it.
     virtual bool Claim(const std::string& markerName) = 0;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/instance_marker.h"
+#include "frame/picture_surface.h"
 #include "sensor/capture_worker.h"
 #include "sensor/sensor_link.h"
 #include "ui/dialog_window.h"
@@ -37,10 +40,18 @@ struct DialogServices {
 
 // The station's main dialog: device state machine, display step, report import, saving.
 // Handlers run on the UI thread unless said; the host routes window messages to them.
+//
+// Locks: m_device.m_mutex guards the device flags and the link, and is held while the state
+// machine sets its texts, so they reach the window in the order the state changed;
+// g_frameMutex guards the frame store, the dialog's copy of the picture rectangle and the
+// drawing. Neither is ever taken while the other is held.
 class CVeltrinDlg final : private ICaptureHost {
-public:
+  public:
     explicit CVeltrinDlg(DialogServices services);
     ~CVeltrinDlg() override;  // stops the worker if OnDestroy has not
+
+    CVeltrinDlg(const CVeltrinDlg&) = delete;
+    CVeltrinDlg& operator=(const CVeltrinDlg&) = delete;
 
     int OnCreate();
     bool OnInitDialog();
@@ -61,21 +72,39 @@ public:
     void CloseDevice() override;  // UI thread or worker
     void ShowFrame() override;    // worker after a capture, UI thread after an import
 
-    // Saving: m_nSaveFile mirrors the hidden check box; files go to the save folder.
+    // Saving: m_nSaveFile mirrors the hidden check box; files go to the save folder, which
+    // starts as DefaultSaveFolder() (ui/frame_file_names.h).
     void SetSaveFolder(std::filesystem::path folder);
     const std::filesystem::path& SaveFolder() const { return m_saveFolder; }
 
     DeviceState m_device;  // m_bDeviceOpen, m_bCapturing and m_link under one mutex
-    int m_nSaveFile = 0;
-    std::uint32_t m_crBanner = 0;
+    // Read by the display step on the worker, written by the data exchange on the UI thread.
+    std::atomic<int> m_nSaveFile = 0;
+    // Written by the open and close operations (either thread), read by OnCtlColor.
+    std::atomic<std::uint32_t> m_crBanner = 0;
 
-private:
+  private:
     void SetStatusText(std::string_view text) override;
     void DoDataExchangeToControls();
     void DoDataExchangeFromControls();
 
+    // The state machine's steps; the caller holds m_device.m_mutex through `lock`.
+    bool OpenSensorSessionLocked(std::unique_lock<std::mutex>& lock);
+    void OpenDeviceLocked(std::unique_lock<std::mutex>& lock);
+    void CloseDeviceLocked(std::unique_lock<std::mutex>& lock);
+    void OnCaptureLocked();
+
+    // The display step with g_frameMutex held.
+    void ShowFrameLocked();
+    void SaveShownFrame();
+
+    void CloseLeftoverSession();
+
     struct Impl;
     DialogServices m_services;
     std::filesystem::path m_saveFolder;
+    // The picture control's rectangle as the last fit left it; under g_frameMutex.
+    ControlRect m_pictureRect;
+    std::atomic<bool> m_bDestroyed = false;
     std::unique_ptr<Impl> m_impl;
 };

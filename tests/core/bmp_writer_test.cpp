@@ -12,6 +12,7 @@
 #endif
 
 #include "frame/expand_grey.h"
+#include "tests/core/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,20 +22,12 @@ std::vector<std::uint8_t> ReadAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class BmpWriter : public testing::Test {
+class BmpWriter : public ScratchDirTest {
   protected:
-    void SetUp() override {
-        dir = fs::path(testing::TempDir()) /
-              ("veltrin-bmp-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    BmpWriter() : ScratchDirTest("veltrin-bmp-") {}
     std::size_t EntriesInDir() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
     }
-    fs::path dir;
 };
 
 struct FrameSize {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/frame_store.h"
+#include "tests/core/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -161,16 +162,9 @@ INSTANTIATE_TEST_SUITE_P(AllLayouts, ReportLayout,
                              return std::to_string(info.param.length) + "bytes";
                          });
 
-class ReportFile : public testing::Test {
+class ReportFile : public ScratchDirTest {
   protected:
-    void SetUp() override {
-        dir = fs::path(testing::TempDir()) /
-              ("veltrin-report-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    ReportFile() : ScratchDirTest("veltrin-report-") {}
 
     fs::path WriteFile(const std::string& name, std::size_t length) {
         const fs::path file = dir / name;
@@ -181,7 +175,6 @@ class ReportFile : public testing::Test {
         return file;
     }
 
-    fs::path dir;
     std::vector<std::uint8_t> work = std::vector<std::uint8_t>(3, 0x77);
     std::size_t length = 42;
 

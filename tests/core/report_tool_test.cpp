@@ -17,6 +17,7 @@
 #include "frame/frame_store.h"
 #include "import/report_data.h"
 #include "sensor/sample_geometry.h"
+#include "tests/core/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -39,14 +40,11 @@ struct ToolRun {
     std::string err;
 };
 
-class ReportTool : public testing::Test {
+class ReportTool : public ScratchDirTest {
   protected:
+    ReportTool() : ScratchDirTest("veltrin-tool-") {}
     void SetUp() override {
-        dir = fs::path(testing::TempDir()) /
-              ("veltrin-tool-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ScratchDirTest::SetUp();
         ASSERT_TRUE(SetUpFrameStore());
     }
     void TearDown() override {
@@ -104,8 +102,6 @@ class ReportTool : public testing::Test {
         fs::remove(reference);
         return bytes;
     }
-
-    fs::path dir;
 };
 
 TEST_F(ReportTool, WritesWhatTheStationSavesForEveryLayout) {

@@ -1,0 +1,197 @@
+// The display step, the paint handler, report import and frame saving, through the dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <numeric>
+#include <vector>
+
+#include "frame/frame_store.h"
+#include "tests/ui/dialog_fixture.h"
+#include "ui/frame_file_names.h"
+#include "ui/texts.h"
+
+namespace {
+using Kind = WindowEvent::Kind;
+
+void PutFrame(std::int32_t width, std::int32_t height, std::uint8_t base = 0) {
+    std::lock_guard lock(g_frameMutex);
+    g_nFrameWidth = width;
+    g_nFrameHeight = height;
+    for (std::int32_t i = 0; i < width * height; ++i) {
+        g_pFrame[i] = static_cast<std::uint8_t>(base + i % 200);
+    }
+}
+
+std::vector<std::uint8_t> FrameBytes() {
+    std::lock_guard lock(g_frameMutex);
+    return {g_pFrame, g_pFrame + g_nFrameWidth * g_nFrameHeight};
+}
+
+std::vector<ControlRect> Moves(const std::vector<WindowEvent>& events) {
+    std::vector<ControlRect> moves;
+    for (const auto& e : events) {
+        if (e.kind == Kind::Move) moves.push_back(e.rect);
+    }
+    return moves;
+}
+
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::filesystem::path WriteFile(const std::filesystem::path& folder, const char* name,
+                                const std::vector<std::uint8_t>& bytes) {
+    const auto path = folder / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+TEST(DisplayStep, FitsThePictureFromItsOwnLastRectangle) {
+    DialogHarness h;  // picture control at left 10, top 20, 287 x 240
+    const std::size_t mark = h.window.Mark();
+    for (auto [w, ht] : {std::pair{68, 118}, std::pair{96, 96}, std::pair{88, 112}}) {
+        PutFrame(w, ht);
+        h.Dialog().ShowFrame();
+    }
+    EXPECT_EQ(
+        Moves(h.window.EventsSince(mark)),
+        (std::vector<ControlRect>{{84, 20, 222, 260}, {33, 20, 273, 260}, {59, 20, 247, 260}}));
+}
+
+TEST(DisplayStep, AFrameWithNoRowsLeavesTheControlAlone) {
+    DialogHarness h;
+    const std::size_t mark = h.window.Mark();
+    PutFrame(0, 0);
+    h.Dialog().ShowFrame();
+    EXPECT_TRUE(Moves(h.window.EventsSince(mark)).empty());
+}
+
+TEST(DisplayStep, StretchesInPlaceAndPaintRedrawsWithoutStretchingAgain) {
+    DialogHarness h;
+    PutFrame(96, 96, 40);
+    h.Dialog().ShowFrame();
+    const auto stretched = FrameBytes();
+    EXPECT_EQ(*std::min_element(stretched.begin(), stretched.end()), 0);
+    EXPECT_EQ(*std::max_element(stretched.begin(), stretched.end()), 255);
+    const auto drawn = h.window.LastPaintBits();
+
+    h.Dialog().OnPaint(false);
+    EXPECT_EQ(FrameBytes(), stretched);
+    EXPECT_EQ(h.window.LastPaintBits(), drawn);
+    EXPECT_EQ(drawn[0], stretched[0]);
+}
+
+TEST(FrameSaving, EachShownFrameGetsANewFileWhileSavingIsOn) {
+    DialogHarness h;
+    PutFrame(96, 96);
+    h.Dialog().ShowFrame();
+    EXPECT_TRUE(FilesIn(h.saveFolder).empty());
+
+    h.Dialog().m_nSaveFile = 1;
+    h.Dialog().ShowFrame();
+    h.Dialog().ShowFrame();
+    const auto files = FilesIn(h.saveFolder);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files) {
+        EXPECT_EQ(std::filesystem::file_size(file), 28726u);
+        EXPECT_EQ(file.extension(), ".bmp");
+    }
+}
+
+TEST(FrameSaving, AFolderThatCannotBeMadeStillShowsTheFrame) {
+    DialogHarness h;
+    const auto blocker = WriteFile(h.saveFolder, "not-a-folder", {1});
+    h.Dialog().SetSaveFolder(blocker / "frames");
+    h.Dialog().m_nSaveFile = 1;
+    const std::size_t paints = h.window.PaintCount();
+    PutFrame(96, 96);
+    h.Dialog().ShowFrame();
+    EXPECT_EQ(h.window.PaintCount(), paints + 1);
+}
+
+TEST(FrameSaving, NamesNeverMeetAnExistingFile) {
+    const auto folder = FreshTestFolder("names");
+    const auto now = std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 20000);
+    FrameFileNamer probe;
+    const auto first = probe.Next(folder, now);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->filename().string().rfind("frame-", 0), 0u);
+    WriteFile(folder, first->filename().string().c_str(), {1});
+
+    FrameFileNamer namer;  // a later run starting its sequence afresh at the same instant
+    const auto second = namer.Next(folder, now);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *first);
+    EXPECT_FALSE(std::filesystem::exists(*second));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(FrameSaving, SaveImageWritesABlackFrameAndSaysWhere) {
+    DialogHarness h;
+    ::testing::internal::CaptureStdout();
+    h.Dialog().OnSaveImage();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const auto files = FilesIn(h.saveFolder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(out, "saved image to " + files[0].string() + "\n");
+    std::ifstream in(files[0], std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 28726u);
+    EXPECT_TRUE(std::all_of(bytes.begin() + 1078, bytes.end(), [](char b) { return b == 0; }));
+}
+
+TEST(ReportImport, AcceptedFileIsDecodedFittedAndShown) {
+    DialogHarness h;
+    std::vector<std::uint8_t> dump(8024);
+    std::iota(dump.begin(), dump.end(), std::uint8_t{0});
+    h.window.SetChooserAnswer(WriteFile(h.saveFolder, "dump.bin", dump));
+    const std::size_t mark = h.window.Mark();
+    h.Dialog().OnOpenData();
+    {
+        std::lock_guard lock(g_frameMutex);
+        EXPECT_EQ(g_nFrameWidth, 68);
+        EXPECT_EQ(g_nFrameHeight, 118);
+    }
+    const auto events = h.window.EventsSince(mark);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, Kind::Move);
+    EXPECT_EQ(events[1].kind, Kind::Paint);
+}
+
+TEST(ReportImport, RefusedOrAbandonedImportsChangeNothing) {
+    DialogHarness h;
+    PutFrame(96, 96, 7);
+    const auto before = FrameBytes();
+    const auto wrongLength = WriteFile(h.saveFolder, "short.bin", std::vector<std::uint8_t>(13825));
+    const auto empty = WriteFile(h.saveFolder, "empty.bin", {});
+    const struct {
+        std::optional<std::filesystem::path> choice;
+        bool refused;
+    } cases[] = {
+        {std::nullopt, false},
+        {h.saveFolder / "missing.bin", false},
+        {wrongLength, true},
+        {empty, true},
+    };
+    for (const auto& c : cases) {
+        h.window.SetChooserAnswer(c.choice);
+        const std::size_t mark = h.window.Mark();
+        h.Dialog().OnOpenData();
+        const auto events = h.window.EventsSince(mark);
+        if (c.refused) {
+            EXPECT_EQ(events,
+                      (std::vector<WindowEvent>{MessageBoxEvent(texts::kNotReportData, false)}));
+        } else {
+            EXPECT_TRUE(events.empty());
+        }
+        EXPECT_EQ(FrameBytes(), before);
+    }
+}
+}  // namespace

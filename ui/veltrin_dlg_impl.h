@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "sensor/capture_worker.h"
+#include "ui/frame_file_names.h"
+#include "ui/veltrin_dlg.h"
+
+// The dialog's private parts: the capture worker and the naming of saved frames.
+struct CVeltrinDlg::Impl {
+    Impl(DeviceState& device, ICaptureHost& host, IClock& clock,
+         CaptureWorker::ThreadStarter startThread)
+        : worker(device, host, clock, std::move(startThread)) {}
+
+    CaptureWorker worker;
+
+    std::mutex saveMutex;  // the save folder and the file sequence
+    FrameFileNamer namer;
+
+    // The next free file name in folder, which the dialog guards with saveMutex.
+    std::optional<std::filesystem::path> NextSaveFile(const std::filesystem::path& folder) {
+        std::lock_guard lock(saveMutex);
+        return namer.Next(folder, std::chrono::system_clock::now());
+    }
+};
