@@ -18,10 +18,10 @@ AboutBox::AboutBox(QWidget* parent, const QIcon& icon, int dpi)
 
     // An SS_ICON control takes the icon's own size (32 px at 96 dpi), not the template's.
     const int iconSize = MulDiv(32, dpi, 96);
-    for (const ControlSpec& spec : kAboutDialog.controls) {
-        const QRect rect = DialogRectToPixels(units, spec.x, spec.y, spec.cx, spec.cy);
+    for (const ControlSpec& entry : kAboutDialog.controls) {
+        const QRect rect = DialogRectToPixels(units, entry.x, entry.y, entry.cx, entry.cy);
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (entry.kind) {
             case ControlKind::Icon: {
                 auto* label = new QLabel(this);
                 label->setPixmap(icon.pixmap(iconSize, iconSize));
@@ -31,15 +31,15 @@ AboutBox::AboutBox(QWidget* parent, const QIcon& icon, int dpi)
             }
             case ControlKind::DefPushButton:
             case ControlKind::PushButton: {
-                auto* button = new QPushButton(QString::fromUtf8(spec.text), this);
-                button->setDefault(spec.kind == ControlKind::DefPushButton);
+                auto* button = new QPushButton(QString::fromUtf8(entry.text), this);
+                button->setDefault(entry.kind == ControlKind::DefPushButton);
                 button->setGeometry(rect);
                 connect(button, &QPushButton::clicked, this, &QDialog::accept);
                 widget = button;
                 break;
             }
             default: {
-                auto* label = new QLabel(QString::fromUtf8(spec.text), this);
+                auto* label = new QLabel(QString::fromUtf8(entry.text), this);
                 label->setTextFormat(Qt::PlainText);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 label->setGeometry(rect);
@@ -47,6 +47,6 @@ AboutBox::AboutBox(QWidget* parent, const QIcon& icon, int dpi)
                 break;
             }
         }
-        widget->setObjectName(QString::fromUtf8(spec.name));
+        widget->setObjectName(QString::fromUtf8(entry.name));
     }
 }

@@ -69,11 +69,11 @@ StationWindow::StationWindow(QString appName, QIcon icon, int dpi)
 StationWindow::~StationWindow() = default;
 
 void StationWindow::BuildControls() {
-    for (const ControlSpec& spec : kMainDialog.controls) {
-        const QRect rect = DialogRectToPixels(m_units, spec.x, spec.y, spec.cx, spec.cy);
-        const QString text = spec.text != nullptr ? QString::fromUtf8(spec.text) : QString();
+    for (const ControlSpec& entry : kMainDialog.controls) {
+        const QRect rect = DialogRectToPixels(m_units, entry.x, entry.y, entry.cx, entry.cy);
+        const QString text = entry.text != nullptr ? QString::fromUtf8(entry.text) : QString();
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (entry.kind) {
             case ControlKind::Frame:
                 m_picture = new PictureWidget(this);
                 widget = m_picture;
@@ -85,7 +85,7 @@ void StationWindow::BuildControls() {
                 // nothing here.
                 button->setAutoDefault(false);
                 button->setDefault(false);
-                connect(button, &QPushButton::clicked, this, [this, id = spec.id] {
+                connect(button, &QPushButton::clicked, this, [this, id = entry.id] {
                     if (m_commands != nullptr) m_commands->ControlClicked(id);
                 });
                 widget = button;
@@ -93,7 +93,7 @@ void StationWindow::BuildControls() {
             }
             case ControlKind::AutoCheckBox: {
                 auto* check = new QCheckBox(text, this);
-                connect(check, &QCheckBox::clicked, this, [this, check, id = spec.id] {
+                connect(check, &QCheckBox::clicked, this, [this, check, id = entry.id] {
                     m_saveFileCheck = check->checkState() == Qt::Checked ? 1 : 0;
                     if (m_commands != nullptr) m_commands->ControlClicked(id);
                 });
@@ -105,20 +105,20 @@ void StationWindow::BuildControls() {
                 auto* label = new QLabel(text, this);
                 label->setTextFormat(Qt::PlainText);
                 label->setWordWrap(true);
-                const bool centred = (spec.style & 0x1F) == style::SS_CENTER;
+                const bool centred = (entry.style & 0x1F) == style::SS_CENTER;
                 label->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-                if (spec.id == IDC_BANNER) m_banner = label;
+                if (entry.id == IDC_BANNER) m_banner = label;
                 widget = label;
                 break;
             }
         }
-        widget->setObjectName(QString::fromUtf8(spec.name));
+        widget->setObjectName(QString::fromUtf8(entry.name));
         widget->setGeometry(rect);
-        widget->setFocusPolicy((spec.style & style::WS_TABSTOP) != 0 ? Qt::StrongFocus
-                                                                     : Qt::NoFocus);
+        widget->setFocusPolicy((entry.style & style::WS_TABSTOP) != 0 ? Qt::StrongFocus
+                                                                      : Qt::NoFocus);
         // The template's visibility; the dialog hides what it hides while it initialises.
-        widget->setVisible((spec.style & style::WS_VISIBLE) != 0);
-        m_controls.emplace(spec.id, widget);
+        widget->setVisible((entry.style & style::WS_VISIBLE) != 0);
+        m_controls.emplace(entry.id, widget);
     }
     m_pictureRect = ControlRectOf(m_picture->geometry());
 }
@@ -130,10 +130,10 @@ void StationWindow::SetCommands(IDialogCommands* commands) {
 
 void StationWindow::ApplyControlColours() {
     if (m_commands == nullptr) return;
-    for (const ControlSpec& spec : kMainDialog.controls) {
-        if (spec.kind != ControlKind::Text) continue;
-        const CtlColorAnswer answer = m_commands->CtlColor(spec.id, CtlColorKind::Static);
-        if (!answer.useBannerStyle || spec.id != IDC_BANNER) continue;
+    for (const ControlSpec& entry : kMainDialog.controls) {
+        if (entry.kind != ControlKind::Text) continue;
+        const CtlColorAnswer answer = m_commands->CtlColor(entry.id, CtlColorKind::Static);
+        if (!answer.useBannerStyle || entry.id != IDC_BANNER) continue;
         // Transparent over the dialog's background, in the banner's font and colour.
         m_bannerStyled = true;
         m_banner->setAutoFillBackground(false);

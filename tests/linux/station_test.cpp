@@ -82,8 +82,8 @@ TEST_P(SimulatedStation, StartsClosedEvenWithTheModulePluggedIn) {
     EXPECT_EQ(station.Text(IDC_STATUS), Qs(texts::kInsertDevice));
     EXPECT_EQ(station.Text(IDC_OPEN_CLOSE), Qs(texts::kOpenDevice));
     EXPECT_FALSE(station.Shown(IDC_BANNER));
-    for (const ControlSpec& spec : kMainDialog.controls) {
-        EXPECT_EQ(station.Shown(spec.id), spec.visibleAtStart) << spec.name;
+    for (const ControlSpec& entry : kMainDialog.controls) {
+        EXPECT_EQ(station.Shown(entry.id), entry.visibleAtStart) << entry.name;
     }
     ASSERT_TRUE(WaitUntil([&] { return !station.Picture().isNull(); }));
     EXPECT_EQ(station.Picture().size(), QSize(96, 96));

@@ -89,18 +89,18 @@ TEST_F(StationWindowTest, ControlsMatchTheTemplate) {
     EXPECT_EQ(window.size(),
               DialogSizeToPixels(window.BaseUnits(), kMainDialog.cx, kMainDialog.cy));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    for (const ControlSpec& spec : kMainDialog.controls) {
-        SCOPED_TRACE(spec.name);
-        QWidget* control = window.Control(spec.id);
+    for (const ControlSpec& entry : kMainDialog.controls) {
+        SCOPED_TRACE(entry.name);
+        QWidget* control = window.Control(entry.id);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->objectName(), QString::fromUtf8(spec.name));
+        EXPECT_EQ(control->objectName(), QString::fromUtf8(entry.name));
         EXPECT_EQ(control->geometry(),
-                  DialogRectToPixels(window.BaseUnits(), spec.x, spec.y, spec.cx, spec.cy));
-        EXPECT_EQ(control->isVisibleTo(&window), (spec.style & style::WS_VISIBLE) != 0);
-        if (spec.text != nullptr) {
-            EXPECT_EQ(TextOf(spec.id), QString::fromUtf8(spec.text));
+                  DialogRectToPixels(window.BaseUnits(), entry.x, entry.y, entry.cx, entry.cy));
+        EXPECT_EQ(control->isVisibleTo(&window), (entry.style & style::WS_VISIBLE) != 0);
+        if (entry.text != nullptr) {
+            EXPECT_EQ(TextOf(entry.id), QString::fromUtf8(entry.text));
         }
-        EXPECT_EQ(control->focusPolicy() != Qt::NoFocus, (spec.style & style::WS_TABSTOP) != 0);
+        EXPECT_EQ(control->focusPolicy() != Qt::NoFocus, (entry.style & style::WS_TABSTOP) != 0);
     }
     EXPECT_NE(qobject_cast<QCheckBox*>(window.Control(IDC_SAVE_FILE)), nullptr);
     // 8-point dialog font at 96 dpi: base units 6 x 13, the window 308 x 371 pixels.
