@@ -42,12 +42,20 @@ bool RunTurn(DeviceState& device, ICaptureHost& host, IClock& clock) {
     host.ShowFrame();
     return !closedMeanwhile;
 }
+
+std::uint64_t ClosesSoFar(DeviceState& device) {
+    std::lock_guard lock(device.m_mutex);
+    return device.m_nCloses;
+}
 }  // namespace
 
 void CaptureLoop(DeviceState& device, ICaptureHost& host, IClock& clock) {
+    const std::uint64_t closesAtStart = ClosesSoFar(device);
     while (RunTurn(device, host, clock)) {
     }
-    host.CloseDevice();
+    // A close since this loop started already ended its run, and the device may have been
+    // opened again since, for the loop that the new open started: closing here would shut it.
+    if (ClosesSoFar(device) == closesAtStart) host.CloseDevice();
     // The dialog's close leaves alone a session held while the device is marked closed (after
     // an open that failed while the loop ran); nobody would close it.
     std::unique_lock lock(device.m_mutex);

@@ -68,5 +68,8 @@ struct DeviceState {
     std::mutex m_mutex;
     bool m_bDeviceOpen = false;
     bool m_bCapturing = true;
+    // Closes of an open device so far: a capture loop that sees a close since it started
+    // leaves the device to whatever opened it again.
+    std::uint64_t m_nCloses = 0;
     SensorLink m_link;
 };

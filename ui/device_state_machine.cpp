@@ -62,6 +62,7 @@ void CVeltrinDlg::CloseDeviceLocked(std::unique_lock<std::mutex>& lock) {
     }
     m_device.m_bDeviceOpen = false;
     m_device.m_bCapturing = false;
+    ++m_device.m_nCloses;
     // Cancels a capture blocked on the session and waits for it before closing.
     link.CloseSession(lock);
     m_crBanner = kBannerClosedColour;

@@ -134,7 +134,7 @@ TEST_F(CaptureLoopTest, FlagClearedMidTurnStillShowsThatTurnsFrame) {
 TEST_F(CaptureLoopTest, DeviceClosedMidTurnLeavesNoReopenedSession) {
     clock.onSleep = [&] { CloseDeviceLikeDialog(device); };
     Run();
-    EXPECT_EQ(host.Calls(), (Calls{kOk, "show", "close"}));
+    EXPECT_EQ(host.Calls(), (Calls{kOk, "show"})) << "the close already ended the run";
     EXPECT_EQ(service.opened, 2) << "the turn still reopens";
     ExpectNoSessionLeft();
 }
@@ -147,7 +147,12 @@ TEST_F(CaptureLoopTest, DeviceReopenedMidTurnKeepsOneSessionAndCaptures) {
         ASSERT_TRUE(OpenDeviceLikeDialog(device));
     };
     Run();
-    EXPECT_EQ(host.Calls(), (Calls{kOk, "show", kFailed, "close"}));
+    // The open that came after the close owns the device now (its own start message runs the
+    // next loop): the ending loop must not close it.
+    EXPECT_EQ(host.Calls(), (Calls{kOk, "show", kFailed}));
+    EXPECT_TRUE(device.m_bDeviceOpen);
+    EXPECT_EQ(service.OpenSessions(), 1u);
+    CloseDeviceLikeDialog(device);
     ExpectNoSessionLeft();
 }
 TEST_F(CaptureLoopTest, SessionHeldAfterAFailedOpenIsClosedWhenTheLoopEnds) {

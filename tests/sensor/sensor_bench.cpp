@@ -54,6 +54,7 @@ class OneTurnHost : public ICaptureHost {
         std::unique_lock lock(m_device.m_mutex);
         if (!m_device.m_bDeviceOpen) return;
         m_device.m_bDeviceOpen = false;
+        ++m_device.m_nCloses;
         m_device.m_link.CloseSession(lock);
     }
 

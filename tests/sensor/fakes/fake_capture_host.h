@@ -17,6 +17,7 @@ inline void CloseDeviceLikeDialog(DeviceState& device) {
     if (!device.m_bDeviceOpen) return;
     device.m_bDeviceOpen = false;
     device.m_bCapturing = false;
+    ++device.m_nCloses;
     device.m_link.CloseSession(lock);
 }
 
