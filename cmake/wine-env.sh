@@ -94,7 +94,7 @@ start() {
     done
     # A server left by a plain wine call holds the prefix; it ends on its own, so wait for it.
     "$wineserver" -w
-    "$wineserver" -p"$idle_seconds"
+    "$wineserver" -p"$idle_seconds" </dev/null >/dev/null 2>&1
     # Any call that asks for the desktop window starts the desktop process (explorer) too.
     DISPLAY=":$(cat "$state/display")" "$wine64" rundll32.exe user32.dll,GetDesktopWindow \
         </dev/null >/dev/null 2>&1

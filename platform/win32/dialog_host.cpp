@@ -154,6 +154,13 @@ void Win32DialogHost::CreateBannerFont() {
     const std::wstring face = Utf8ToWide(kBannerFontName);
     face.copy(font.lfFaceName, LF_FACESIZE - 1);
     m_bannerFont = CreateFontIndirectW(&font);
+    // The colour request selects the font as well, but some static controls (Wine's) select
+    // their own font after asking for colours; giving the banner the font as its own makes it
+    // 20 points everywhere.
+    if (m_bannerFont != nullptr) {
+        SendDlgItemMessageW(m_window, IDC_BANNER, WM_SETFONT,
+                            reinterpret_cast<WPARAM>(m_bannerFont), FALSE);
+    }
 }
 
 void Win32DialogHost::OnCommand(int id, int code) {
