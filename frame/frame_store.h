@@ -16,8 +16,8 @@ inline constexpr std::int32_t kStartFrameHeight = 96;
 extern std::uint8_t* g_pFrame;
 extern std::int32_t g_nFrameWidth;
 extern std::int32_t g_nFrameHeight;
-extern std::array<std::uint8_t, 18432> g_unpack16;   // report import scratch
-extern std::array<std::uint8_t, 36864> g_rawScratch; // Save image scratch
+extern std::array<std::uint8_t, 18432> g_unpack16;    // report import scratch
+extern std::array<std::uint8_t, 36864> g_rawScratch;  // Save image scratch
 extern std::mutex g_frameMutex;
 
 // Allocates the buffer if there is none, then fills all of it with 0xFF. The geometry is kept.

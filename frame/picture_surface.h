@@ -7,8 +7,8 @@
 // (BITMAPINFOHEADER field for field; no colour table follows it).
 struct BitmapInfoHeader {
     std::uint32_t biSize = 40;
-    std::int32_t biWidth = 0;  // the stride
-    std::int32_t biHeight = 0; // positive: the first row in memory is the bottom row
+    std::int32_t biWidth = 0;   // the stride
+    std::int32_t biHeight = 0;  // positive: the first row in memory is the bottom row
     std::uint16_t biPlanes = 1;
     std::uint16_t biBitCount = 24;
     std::uint32_t biCompression = 0;
@@ -33,7 +33,8 @@ struct ControlRect {
 // Where a frame is drawn: the window hosts stretch the bitmap over the whole picture control
 // (nearest neighbour). The bits are only valid during the call; a host that draws later copies.
 class IPictureSurface {
-public:
+  public:
     virtual ~IPictureSurface() = default;
-    virtual void PaintPicture(const BitmapInfoHeader& header, std::span<const std::uint8_t> bits) = 0;
+    virtual void PaintPicture(const BitmapInfoHeader& header,
+                              std::span<const std::uint8_t> bits) = 0;
 };

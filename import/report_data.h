@@ -20,6 +20,6 @@ void DecodeReportData(std::uint8_t* work, std::size_t length);
 enum class ReportFileStatus { Ok, CannotOpen, WrongLength, ReadError };
 
 // Reads a report file into work (resized to kReportWorkBufferSize) by its length; any other
-// length is refused before a byte is read.
+// length is refused before the file is opened. Only Ok changes work and length.
 ReportFileStatus ReadReportFile(const std::filesystem::path& file, std::vector<std::uint8_t>& work,
                                 std::size_t& length);

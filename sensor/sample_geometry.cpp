@@ -35,9 +35,11 @@ bool ApplySizeRules(std::span<const std::uint8_t> data, std::uint8_t* frame, std
         for (std::int32_t i = 0; i < half; ++i) frame[i] = data[static_cast<std::size_t>(2 * i)];
         return true;
     }
+    // Checked before the divisor search, which for a large prime would take billions of steps.
+    if (!FitsFrameStore(n)) return false;
     std::int32_t d = s;
     while (n % d != 0) ++d;
-    if (d == n || !FitsFrameStore(n)) return false;
+    if (d == n) return false;
     height = d;
     width = n / d;
     if (width == 88 && height == 112) {
