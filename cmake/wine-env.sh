@@ -41,8 +41,12 @@ unlock() {
     exec 9>&-
 }
 
+# Bumped whenever the prefix's recipe below changes, so existing prefixes are made anew.
+recipe=3
+
 init() {
-    [ -f "$state/prefix/.veltrin-ready" ] && return 0
+    [ "$(cat "$state/prefix/.veltrin-ready" 2>/dev/null)" = "$recipe" ] && return 0
+    stop
     rm -rf "$state/prefix"
     mkdir -p "$state"
     (
@@ -51,19 +55,24 @@ init() {
         # This Wine does not load its own fonts from the system folder.
         cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
         # A virtual desktop gives windows a frame and makes closing them fast.
-        cat >"$state/desktop.reg" <<'REG'
-REGEDIT4
+        cat >"$state/prefix.reg" <<'REG'
+Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer]
 "Desktop"="Default"
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
 "Default"="1400x860"
+
+; Chinese Windows links Arial (the banner's font) to a CJK font for the glyphs Arial lacks.
+; This Wine has no Arial and does not link it: Arial is WenQuanYi Micro Hei here.
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Arial"="WenQuanYi Micro Hei"
 REG
-        "$wine64" regedit /S "$(winepath_of "$state/desktop.reg")"
+        "$wine64" regedit /S "$(winepath_of "$state/prefix.reg")"
         "$wineserver" -w
     ) </dev/null >"$state/init.log" 2>&1
-    touch "$state/prefix/.veltrin-ready"
+    echo "$recipe" >"$state/prefix/.veltrin-ready"
 }
 
 # Wine maps the Unix root to drive Z:.

@@ -11,7 +11,8 @@ DeviceInterfaceBroadcast::DeviceInterfaceBroadcast(const GUID& interfaceClass,
     // structure (32 bytes with an empty name).
     const std::size_t nameBytes = (name.size() + 1) * sizeof(wchar_t);
     std::size_t size = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + nameBytes;
-    if (size < sizeof(DEV_BROADCAST_DEVICEINTERFACE_W)) size = sizeof(DEV_BROADCAST_DEVICEINTERFACE_W);
+    if (size < sizeof(DEV_BROADCAST_DEVICEINTERFACE_W))
+        size = sizeof(DEV_BROADCAST_DEVICEINTERFACE_W);
     m_bytes.assign(size, 0);
     auto* record = Record();
     record->dbcc_size = static_cast<DWORD>(size);

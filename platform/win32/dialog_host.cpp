@@ -7,6 +7,7 @@
 #include "platform/win32/dialog_host.h"
 
 #include <windows.h>
+
 #include <commdlg.h>
 #include <dbt.h>
 
@@ -25,11 +26,16 @@ constexpr UINT WM_RUN_QUEUED_CALLS = WM_APP + 1;
 
 CtlColorKind KindOf(UINT message) {
     switch (message) {
-        case WM_CTLCOLORSTATIC: return CtlColorKind::Static;
-        case WM_CTLCOLORBTN: return CtlColorKind::Button;
-        case WM_CTLCOLOREDIT: return CtlColorKind::Edit;
-        case WM_CTLCOLORDLG: return CtlColorKind::Dialog;
-        default: return CtlColorKind::Other;
+        case WM_CTLCOLORSTATIC:
+            return CtlColorKind::Static;
+        case WM_CTLCOLORBTN:
+            return CtlColorKind::Button;
+        case WM_CTLCOLOREDIT:
+            return CtlColorKind::Edit;
+        case WM_CTLCOLORDLG:
+            return CtlColorKind::Dialog;
+        default:
+            return CtlColorKind::Other;
     }
 }
 
@@ -39,14 +45,16 @@ bool IsCtlColorMessage(UINT message) {
 
 INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-        case WM_INITDIALOG: return TRUE;
+        case WM_INITDIALOG:
+            return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
                 EndDialog(window, LOWORD(wParam));
                 return TRUE;
             }
             return FALSE;
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -91,9 +99,14 @@ INT_PTR Win32DialogHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             m_dialog->OnSysCommand(static_cast<std::uint32_t>(wParam), lParam);
             return TRUE;
-        case WM_PAINT: OnPaint(); return TRUE;
-        case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(m_icon);
-        case WM_DESTROY: OnDestroy(); return FALSE;
+        case WM_PAINT:
+            OnPaint();
+            return TRUE;
+        case WM_QUERYDRAGICON:
+            return reinterpret_cast<INT_PTR>(m_icon);
+        case WM_DESTROY:
+            OnDestroy();
+            return FALSE;
         case WM_DEVICECHANGE:
             // Any arrival or removal-complete counts, whichever device it names.
             m_dialog->OnDeviceChange(static_cast<std::uint32_t>(wParam));
@@ -102,8 +115,11 @@ INT_PTR Win32DialogHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             OnCommand(LOWORD(wParam), HIWORD(wParam));
             return TRUE;
-        case WM_RUN_QUEUED_CALLS: m_calls.RunPending(); return TRUE;
-        default: return FALSE;
+        case WM_RUN_QUEUED_CALLS:
+            m_calls.RunPending();
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
@@ -166,14 +182,29 @@ void Win32DialogHost::CreateBannerFont() {
 void Win32DialogHost::OnCommand(int id, int code) {
     if (code != BN_CLICKED) return;
     switch (id) {
-        case IDC_CAPTURE: m_dialog->OnCapture(); break;
-        case IDC_OPEN: m_dialog->OnOpen(); break;
-        case IDC_OPEN_CLOSE: m_dialog->OnOpenClose(); break;
-        case IDOK: m_dialog->OnOK(); break;  // Enter does nothing
-        case IDC_SAVE_IMAGE: m_dialog->OnSaveImage(); break;
-        case IDC_OPEN_DATA: m_dialog->OnOpenData(); break;
-        case IDCANCEL: EndDialog(m_window, IDCANCEL); break;  // Esc and the close box
-        default: break;
+        case IDC_CAPTURE:
+            m_dialog->OnCapture();
+            break;
+        case IDC_OPEN:
+            m_dialog->OnOpen();
+            break;
+        case IDC_OPEN_CLOSE:
+            m_dialog->OnOpenClose();
+            break;
+        case IDOK:
+            m_dialog->OnOK();
+            break;  // Enter does nothing
+        case IDC_SAVE_IMAGE:
+            m_dialog->OnSaveImage();
+            break;
+        case IDC_OPEN_DATA:
+            m_dialog->OnOpenData();
+            break;
+        case IDCANCEL:
+            EndDialog(m_window, IDCANCEL);
+            break;  // Esc and the close box
+        default:
+            break;
     }
 }
 
@@ -221,7 +252,8 @@ void Win32DialogHost::SetControlText(int id, std::string_view utf8) {
 
 void Win32DialogHost::ShowControl(int id, bool show) {
     m_calls.Run([this, id, show] {
-        if (HWND control = GetDlgItem(m_window, id)) ShowWindow(control, show ? SW_SHOWNORMAL : SW_HIDE);
+        if (HWND control = GetDlgItem(m_window, id))
+            ShowWindow(control, show ? SW_SHOWNORMAL : SW_HIDE);
     });
 }
 
@@ -249,7 +281,8 @@ void Win32DialogHost::MovePicture(const ControlRect& rect) {
 }
 
 void Win32DialogHost::SetSaveFileCheck(int state) {
-    m_calls.Run([this, state] { CheckDlgButton(m_window, IDC_SAVE_FILE, static_cast<UINT>(state)); });
+    m_calls.Run(
+        [this, state] { CheckDlgButton(m_window, IDC_SAVE_FILE, static_cast<UINT>(state)); });
 }
 
 int Win32DialogHost::SaveFileCheck() {
@@ -340,6 +373,7 @@ void Win32DialogHost::DeliverDeviceEvent(std::uint32_t eventType, const std::wst
     m_calls.Run([this, eventType, devicePath] {
         DeviceInterfaceBroadcast record(kBiometricReaderClass, devicePath);
         // Sent, not posted: the platform refuses to post device events that carry a record.
-        SendMessageW(m_window, WM_DEVICECHANGE, eventType, reinterpret_cast<LPARAM>(record.Header()));
+        SendMessageW(m_window, WM_DEVICECHANGE, eventType,
+                     reinterpret_cast<LPARAM>(record.Header()));
     });
 }

@@ -16,7 +16,7 @@ class CVeltrinDlg;
 // to the portable dialog, and carries the dialog's window calls out (from either thread) in
 // the order they were made. Texts go through the wide calls.
 class Win32DialogHost final : public IDialogWindow {
-public:
+  public:
     Win32DialogHost(HINSTANCE instance, Win32InstanceMarker& marker, std::string applicationName);
     ~Win32DialogHost() override;
     Win32DialogHost(const Win32DialogHost&) = delete;
@@ -43,7 +43,7 @@ public:
     void PassSysCommandToDefault(std::uint32_t command, std::intptr_t param) override;
     void PaintPicture(const BitmapInfoHeader& header, std::span<const std::uint8_t> bits) override;
 
-private:
+  private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR OnInitDialog();

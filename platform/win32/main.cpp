@@ -4,6 +4,7 @@
 #include "ui/veltrin_dlg.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -36,7 +37,8 @@ std::vector<std::wstring> ArgumentsAfterProgram() {
 std::string ExecutablePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size()) {
             path.resize(length);
             return WideToUtf8(path);
@@ -67,7 +69,8 @@ void RunStation(HINSTANCE instance, const StationOptions& options, Win32Instance
     SetupApiCatalog setupApi;
     std::unique_ptr<SimSensorModule> simulated;
     if (options.simulate) simulated = std::make_unique<SimSensorModule>(options.model);
-    IBiometricService& biometrics = simulated ? static_cast<IBiometricService&>(*simulated) : winBio;
+    IBiometricService& biometrics =
+        simulated ? static_cast<IBiometricService&>(*simulated) : winBio;
     IDeviceCatalog& catalog = simulated ? static_cast<IDeviceCatalog&>(*simulated) : setupApi;
 
     SystemClock clock;
@@ -85,7 +88,8 @@ void RunStation(HINSTANCE instance, const StationOptions& options, Win32Instance
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     PrepareUtf8Stdout();
     std::string error;
-    const std::optional<StationOptions> options = ParseStationOptions(ArgumentsAfterProgram(), error);
+    const std::optional<StationOptions> options =
+        ParseStationOptions(ArgumentsAfterProgram(), error);
     if (!options) {
         std::fputs(error.c_str(), stdout);
         return 2;

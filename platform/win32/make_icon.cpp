@@ -30,8 +30,8 @@ Rgba PointColour(double u, double v, double ridgesPerRadius) {
     const double dy = (v - 0.18) * 0.82;
     const double radius = std::sqrt(dx * dx + dy * dy);
     const double angle = std::atan2(dy, dx);
-    const double phase = radius * ridgesPerRadius + 0.18 * std::sin(2.0 * angle) +
-                         0.5 * angle / std::numbers::pi;
+    const double phase =
+        radius * ridgesPerRadius + 0.18 * std::sin(2.0 * angle) + 0.5 * angle / std::numbers::pi;
     const bool ridge = std::cos(2.0 * std::numbers::pi * phase) > -0.1 && radius > 0.06;
     return ridge ? kRidge : kPad;
 }
@@ -55,7 +55,8 @@ std::vector<Rgba> Render(int size) {
                 }
             }
             Rgba& p = pixels[static_cast<std::size_t>(y) * size + x];
-            p = sum.a > 0 ? Rgba{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / 16.0} : kClear;
+            p = sum.a > 0 ? Rgba{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / 16.0}
+                          : kClear;
         }
     }
     return pixels;
@@ -71,7 +72,9 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     Put16(out, value >> 16);
 }
 
-int RowBytes(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
+int RowBytes(int width, int bits) {
+    return ((width * bits + 31) / 32) * 4;
+}
 
 std::vector<Rgba> Palette(int bits) {
     if (bits == 4) {
@@ -180,9 +183,8 @@ int main(int argc, char** argv) {
     struct Entry {
         int size, bits;
     };
-    const Entry entries[] = {{16, 4},  {24, 4},  {32, 4},  {48, 4},  {16, 8},
-                             {24, 8},  {32, 8},  {48, 8},  {16, 32}, {24, 32},
-                             {32, 32}, {48, 32}, {256, 32}};
+    const Entry entries[] = {{16, 4}, {24, 4},  {32, 4},  {48, 4},  {16, 8},  {24, 8},  {32, 8},
+                             {48, 8}, {16, 32}, {24, 32}, {32, 32}, {48, 32}, {256, 32}};
     const std::size_t count = std::size(entries);
     std::vector<std::vector<std::uint8_t>> images;
     for (const Entry& e : entries) images.push_back(Image(e.size, e.bits));
@@ -207,7 +209,8 @@ int main(int argc, char** argv) {
     for (const auto& image : images) file.insert(file.end(), image.begin(), image.end());
 
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     if (!out) {
         std::fprintf(stderr, "make_icon: cannot write %s\n", argv[1]);
         return 1;

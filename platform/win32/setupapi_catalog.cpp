@@ -1,6 +1,7 @@
 #include "platform/win32/setupapi_catalog.h"
 
 #include <windows.h>
+
 #include <setupapi.h>
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 namespace {
 
 class SetupApiDeviceSet final : public IPresentDeviceSet {
-public:
+  public:
     explicit SetupApiDeviceSet(HDEVINFO set) : m_set(set) {}
     ~SetupApiDeviceSet() override { SetupDiDestroyDeviceInfoList(m_set); }
     SetupApiDeviceSet(const SetupApiDeviceSet&) = delete;
@@ -26,7 +27,8 @@ public:
 
     InstanceIdStatus GetInstanceId(std::uint32_t index, char* buffer, std::uint32_t bufferSize,
                                    std::uint32_t& required) override {
-        if ((!m_valid || m_index != index) && !EnumDevice(index)) return InstanceIdStatus::OtherError;
+        if ((!m_valid || m_index != index) && !EnumDevice(index))
+            return InstanceIdStatus::OtherError;
         DWORD needed = 0;
         if (SetupDiGetDeviceInstanceIdA(m_set, &m_device, buffer, bufferSize, &needed)) {
             required = needed;
@@ -38,7 +40,7 @@ public:
                                                   : InstanceIdStatus::OtherError;
     }
 
-private:
+  private:
     HDEVINFO m_set;
     SP_DEVINFO_DATA m_device{};
     std::uint32_t m_index = 0;
@@ -65,7 +67,8 @@ ReaderLookup SetupApiCatalog::FirstReaderInterface(std::string& devicePath) {
     if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A)) {
         required = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
     }
-    auto* detail = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(LocalAlloc(LMEM_FIXED, required));
+    auto* detail =
+        static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(LocalAlloc(LMEM_FIXED, required));
     if (detail == nullptr) {
         SetupDiDestroyDeviceInfoList(set);
         return ReaderLookup::OutOfMemory;
@@ -75,7 +78,8 @@ ReaderLookup SetupApiCatalog::FirstReaderInterface(std::string& devicePath) {
     const bool fetched =
         SetupDiGetDeviceInterfaceDetailA(set, &data, detail, required, nullptr, nullptr) != FALSE;
     if (fetched) {
-        const std::size_t pathRoom = required - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
+        const std::size_t pathRoom =
+            required - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
         devicePath.assign(detail->DevicePath, strnlen(detail->DevicePath, pathRoom));
     }
     LocalFree(detail);
@@ -84,7 +88,8 @@ ReaderLookup SetupApiCatalog::FirstReaderInterface(std::string& devicePath) {
 }
 
 std::unique_ptr<IPresentDeviceSet> SetupApiCatalog::PresentDevices() {
-    HDEVINFO set = SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
+    HDEVINFO set =
+        SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
     if (set == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<SetupApiDeviceSet>(set);
 }

@@ -13,14 +13,14 @@ class Win32DialogHost;
 // moment after start, as an operator would, and its arrival and removal reach the dialog as
 // WM_DEVICECHANGE does.
 class SimulatedPlugIn {
-public:
+  public:
     SimulatedPlugIn(SimSensorModule& module, Win32DialogHost& host,
                     std::chrono::milliseconds delay);
     ~SimulatedPlugIn();  // a plug still pending is dropped
     SimulatedPlugIn(const SimulatedPlugIn&) = delete;
     SimulatedPlugIn& operator=(const SimulatedPlugIn&) = delete;
 
-private:
+  private:
     SimSensorModule& m_module;
     std::mutex m_mutex;
     std::condition_variable m_stopped;

@@ -9,8 +9,8 @@
 
 void PrepareUtf8Stdout() {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    const bool redirected = out != nullptr && out != INVALID_HANDLE_VALUE &&
-                            GetFileType(out) != FILE_TYPE_UNKNOWN;
+    const bool redirected =
+        out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN;
     if (!redirected) {
         if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
         if (std::freopen("CONOUT$", "w", stdout) == nullptr) return;

@@ -11,7 +11,7 @@
 // queue; a call on the window's thread first runs whatever is queued, then itself, so a call
 // never overtakes an earlier one. Nothing waits for the window thread.
 class UiCallQueue {
-public:
+  public:
     // On the window's thread, once the window exists.
     void Attach(HWND window, UINT runMessage);
     // On the window's thread, as the window goes: later and pending calls are dropped.
@@ -22,7 +22,7 @@ public:
     void RunPending();
     bool OnWindowThread() const { return GetCurrentThreadId() == m_thread; }
 
-private:
+  private:
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_calls;
     HWND m_window = nullptr;

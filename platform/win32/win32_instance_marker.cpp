@@ -34,7 +34,8 @@ bool Win32InstanceMarker::RaiseRunningCopy(const std::string& markerName) {
 
 void Win32InstanceMarker::MarkMainWindow(const std::string& markerName) {
     if (m_window != nullptr) {
-        SetPropW(m_window, Utf8ToWide(markerName).c_str(), reinterpret_cast<HANDLE>(std::uintptr_t{1}));
+        SetPropW(m_window, Utf8ToWide(markerName).c_str(),
+                 reinterpret_cast<HANDLE>(std::uintptr_t{1}));
     }
 }
 

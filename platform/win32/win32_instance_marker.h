@@ -8,7 +8,7 @@
 // (its handle is never closed), and a window property of the same name marks the main window
 // so a second copy can find it among the top-level windows.
 class Win32InstanceMarker final : public IInstanceMarker {
-public:
+  public:
     bool Claim(const std::string& markerName) override;
     bool RaiseRunningCopy(const std::string& markerName) override;
     void MarkMainWindow(const std::string& markerName) override;
@@ -17,7 +17,7 @@ public:
     // The window MarkMainWindow marks; the host sets it as the dialog is created.
     void SetMainWindow(HWND window) { m_window = window; }
 
-private:
+  private:
     HWND m_window = nullptr;
     HANDLE m_semaphore = nullptr;
 };

@@ -34,7 +34,9 @@ inline constexpr WINBIO_SESSION_FLAGS WINBIO_FLAG_RAW = 0x00000001;
 inline constexpr WINBIO_BIR_PURPOSE WINBIO_NO_PURPOSE_AVAILABLE = 0;
 inline constexpr WINBIO_BIR_DATA_FLAGS WINBIO_DATA_FLAG_RAW = 0x20;
 // WINBIO_DB_DEFAULT is the value 1 passed where a database GUID pointer goes.
-inline GUID* WinBioDbDefault() { return reinterpret_cast<GUID*>(std::uintptr_t{1}); }
+inline GUID* WinBioDbDefault() {
+    return reinterpret_cast<GUID*>(std::uintptr_t{1});
+}
 
 using WinBioOpenSessionFn = HRESULT(WINAPI*)(WINBIO_BIOMETRIC_TYPE factor, WINBIO_POOL_TYPE pool,
                                              WINBIO_SESSION_FLAGS flags, WINBIO_UNIT_ID* unitArray,

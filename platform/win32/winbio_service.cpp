@@ -12,7 +12,7 @@ Fn Lookup(HMODULE module, const char* name) {
 
 // Gives the sample back to the framework when the station is done with its pixels.
 class WinBioSample final : public IRawSample {
-public:
+  public:
     WinBioSample(WINBIO_BIR* sample, std::span<const std::uint8_t> vendorData, WinBioFreeFn free)
         : m_sample(sample), m_vendorData(vendorData), m_free(free) {}
     ~WinBioSample() override { m_free(m_sample); }
@@ -21,7 +21,7 @@ public:
 
     std::span<const std::uint8_t> VendorData() const override { return m_vendorData; }
 
-private:
+  private:
     WINBIO_BIR* m_sample;
     std::span<const std::uint8_t> m_vendorData;
     WinBioFreeFn m_free;
@@ -29,7 +29,8 @@ private:
 
 }  // namespace
 
-bool VendorDataOf(const WINBIO_BIR* sample, SIZE_T sampleSize, std::span<const std::uint8_t>& data) {
+bool VendorDataOf(const WINBIO_BIR* sample, SIZE_T sampleSize,
+                  std::span<const std::uint8_t>& data) {
     data = {};
     if (sample == nullptr || sampleSize < sizeof(WINBIO_BIR)) return false;
     const WINBIO_BIR_DATA block = sample->VendorDataBlock;

@@ -11,7 +11,7 @@
 // system folder. Where winbio.dll is absent or lacks a function we use, every session fails to
 // open (kBioFail) and nothing else is called.
 class WinBioService final : public IBiometricService {
-public:
+  public:
     WinBioService();
     ~WinBioService() override;
     WinBioService(const WinBioService&) = delete;
@@ -24,7 +24,7 @@ public:
     void CancelCapture(BioSessionHandle session) override;
     void CloseSession(BioSessionHandle session) override;
 
-private:
+  private:
     HMODULE m_module = nullptr;
     WinBioOpenSessionFn m_open = nullptr;
     WinBioCaptureSampleFn m_capture = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/texts.h"
 
 #include <windows.h>
+
 #include <dbt.h>
 
 #include <gtest/gtest.h>
@@ -45,15 +46,17 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 
 // A running Veltrin.exe with its standard output going to a file.
 class Station {
-public:
+  public:
     explicit Station(const std::wstring& arguments) {
         wchar_t folder[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, folder);
-        m_output = std::wstring(folder) + L"veltrin-harness-" + std::to_wstring(GetCurrentProcessId()) +
-                   L"-" + std::to_wstring(s_count++) + L".txt";
+        m_output = std::wstring(folder) + L"veltrin-harness-" +
+                   std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(s_count++) +
+                   L".txt";
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE out = CreateFileW(m_output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE out =
+            CreateFileW(m_output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -98,7 +101,7 @@ public:
         return text.str();
     }
 
-private:
+  private:
     static inline int s_count = 0;
     HANDLE m_process = nullptr;
     DWORD m_processId = 0;
@@ -148,7 +151,9 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& rect) {
     return pixels;
 }
 
-INT_PTR CALLBACK QuietDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK QuietDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
 
 // A hidden copy of Veltrin.exe's main dialog template, made in this process: dialog units are
 // mapped to pixels through it, since another process's dialog cannot be asked.
@@ -158,7 +163,8 @@ HWND CreateLayoutDialog() {
     if (module == nullptr) return nullptr;
     HWND dialog = nullptr;
     if (HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(IDD_MAIN), MAKEINTRESOURCEW(5))) {
-        const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, info)));
+        const auto* data =
+            static_cast<const std::uint8_t*>(LockResource(LoadResource(module, info)));
         std::vector<std::uint8_t> copy(data, data + SizeofResource(module, info));
         // DLGTEMPLATEEX: the style follows version, signature, help id and extended style.
         std::uint32_t style = 0;
@@ -179,7 +185,7 @@ RECT ScreenRectOf(HWND window) {
 }
 
 class StationGui : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         s_station = new Station(L"/simulate");
         if (!s_station->Started()) return;
@@ -267,7 +273,8 @@ TEST_F(StationGui, ControlsStandWhereTheTemplatePutsThem) {
         SCOPED_TRACE(spec.name);
         HWND control = Control(spec.id);
         ASSERT_NE(control, nullptr);
-        const bool button = spec.kind == ControlKind::PushButton || spec.kind == ControlKind::AutoCheckBox;
+        const bool button =
+            spec.kind == ControlKind::PushButton || spec.kind == ControlKind::AutoCheckBox;
         EXPECT_EQ(ClassOf(control), button ? L"Button" : L"Static");
         // The dialog manager maps position and size each on its own.
         RECT want{spec.x, spec.y, spec.cx, spec.cy};
@@ -299,7 +306,8 @@ TEST_F(StationGui, ControlsStandWhereTheTemplatePutsThem) {
 TEST_F(StationGui, SimulatedModuleIsPluggedInAndFramesAreDrawn) {
     ASSERT_TRUE(WaitFor(IsOpen, 15s)) << "status: " << WideToUtf8(Text(IDC_STATUS));
     EXPECT_EQ(Text(IDC_CAPTURE), Utf8ToWide(texts::kStop));
-    ASSERT_TRUE(WaitFor([] { return Text(IDC_STATUS) == Utf8ToWide(texts::kCaptureSucceeded); }, 10s));
+    ASSERT_TRUE(
+        WaitFor([] { return Text(IDC_STATUS) == Utf8ToWide(texts::kCaptureSucceeded); }, 10s));
 
     // A live fingerprint: dark ridges and light valleys, different from one moment to the next.
     const RECT picture = ScreenRectOf(Control(IDC_PICTURE));
@@ -314,14 +322,16 @@ TEST_F(StationGui, SimulatedModuleIsPluggedInAndFramesAreDrawn) {
     std::vector<std::uint32_t> first;
     ASSERT_TRUE(WaitFor([&] { return isFingerprint(first = ScreenPixels(picture)); }, 5s));
     std::vector<std::uint32_t> later;
-    EXPECT_TRUE(WaitFor([&] { return (later = ScreenPixels(picture)) != first && isFingerprint(later); }, 5s));
+    EXPECT_TRUE(WaitFor(
+        [&] { return (later = ScreenPixels(picture)) != first && isFingerprint(later); }, 5s));
     // The 96 x 96 frame of the 6316 has made the picture square.
     const RECT fitted = ScreenRectOf(Control(IDC_PICTURE));
     EXPECT_EQ(fitted.right - fitted.left, fitted.bottom - fitted.top);
 
     // The banner's text is pure blue and drawn large (20 points, not the 8-point dialog font).
     const std::vector<std::uint32_t> banner = ScreenPixels(ScreenRectOf(Control(IDC_BANNER)));
-    const int width = ScreenRectOf(Control(IDC_BANNER)).right - ScreenRectOf(Control(IDC_BANNER)).left;
+    const int width =
+        ScreenRectOf(Control(IDC_BANNER)).right - ScreenRectOf(Control(IDC_BANNER)).left;
     int top = -1, bottom = -1;
     for (std::size_t i = 0; i < banner.size(); ++i) {
         if (banner[i] == 0x0000FFu) {
@@ -345,7 +355,8 @@ TEST_F(StationGui, RemovalClosesAndArrivalOpens) {
     EXPECT_TRUE(WaitFor(IsOpen, 5s));
     // After a close, the next open relabels the hidden capture button.
     EXPECT_EQ(Text(IDC_CAPTURE), Utf8ToWide(texts::kCapture));
-    EXPECT_TRUE(WaitFor([] { return Text(IDC_STATUS) == Utf8ToWide(texts::kCaptureSucceeded); }, 5s));
+    EXPECT_TRUE(
+        WaitFor([] { return Text(IDC_STATUS) == Utf8ToWide(texts::kCaptureSucceeded); }, 5s));
 }
 
 TEST_F(StationGui, ButtonClosesAndOpens) {
@@ -368,10 +379,14 @@ TEST_F(StationGui, SystemCommandOpensTheAboutBox) {
     PostMessageW(s_dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
     HWND about = nullptr;
     ASSERT_TRUE(WaitFor(
-        [&] { return (about = FindWindowW(L"#32770", Utf8ToWide(kAboutDialog.caption).c_str())) != nullptr; },
+        [&] {
+            return (about = FindWindowW(L"#32770", Utf8ToWide(kAboutDialog.caption).c_str())) !=
+                   nullptr;
+        },
         5s));
     bool versionFound = false;
-    for (HWND child = GetWindow(about, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = GetWindow(about, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
         if (TextOf(child) == Utf8ToWide(texts::kAboutVersion)) versionFound = true;
     }
     EXPECT_TRUE(versionFound);
@@ -390,8 +405,8 @@ TEST_F(StationGui, SystemCommandOpensTheAboutBox) {
 
 TEST_F(StationGui, SecondCopyEndsAndTheFirstComesToTheFront) {
     // Something else in front first, so the raise is seen.
-    HWND other = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"harness", WS_POPUP | WS_VISIBLE, 600, 500,
-                                 100, 60, nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"harness", WS_POPUP | WS_VISIBLE, 600,
+                                 500, 100, 60, nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(other);
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other; }, 2s));
 
@@ -418,3 +433,34 @@ TEST_F(StationGui, EscEndsTheProgram) {
 }
 
 }  // namespace
+
+// Without /simulate the station uses the real services: under Wine there is no biometric
+// reader and no winbio.dll, so an open fails and says why on standard output.
+TEST(StationWithoutSensor, OpenFailsAndTheLookupDiagnosticIsPrinted) {
+    Station station(L"");
+    ASSERT_TRUE(station.Started());
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            dialog = FindMarkedWindow(L"Veltrin");
+            DWORD owner = 0;
+            if (dialog != nullptr) GetWindowThreadProcessId(dialog, &owner);
+            return dialog != nullptr && owner == station.ProcessId();
+        },
+        20s));
+    HWND button = GetDlgItem(dialog, IDC_OPEN_CLOSE);
+    HWND status = GetDlgItem(dialog, IDC_STATUS);
+    ASSERT_TRUE(WaitFor([&] { return TextOf(status) == Utf8ToWide(texts::kInsertDevice); }, 5s));
+
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(status) == Utf8ToWide(texts::kOpenFailed); }, 5s));
+    EXPECT_EQ(TextOf(button), Utf8ToWide(texts::kOpenDevice));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_BANNER)));
+    EXPECT_TRUE(
+        WaitFor([&] { return station.Output() == "SetupDiEnumDeviceInterfaces failed.\n"; }, 3s))
+        << station.Output();
+
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(station.WaitForExit(10s), std::optional<DWORD>(0));
+}

@@ -41,12 +41,12 @@ struct DialogTemplate {
 
 // Reads a DLGTEMPLATEEX and its DLGITEMTEMPLATEEX records.
 class TemplateReader {
-public:
+  public:
     TemplateReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
     bool Read(DialogTemplate& dialog) {
         if (Word() != 1 || Word() != 0xFFFF) return false;  // DIALOGEX only
-        Dword();                                             // help id
+        Dword();                                            // help id
         dialog.exStyle = Dword();
         dialog.style = Dword();
         const int count = Word();
@@ -83,7 +83,7 @@ public:
         return m_offset <= m_size;
     }
 
-private:
+  private:
     std::uint8_t Byte() { return m_offset < m_size ? m_data[m_offset++] : 0; }
     std::uint16_t Word() {
         const std::uint16_t low = Byte();
@@ -117,7 +117,7 @@ private:
 };
 
 class VeltrinResources : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         s_module = LoadLibraryExW(ProgramBesideTests(L"Veltrin.exe").c_str(), nullptr,
                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -126,13 +126,16 @@ protected:
         if (s_module != nullptr) FreeLibrary(s_module);
         s_module = nullptr;
     }
-    void SetUp() override { ASSERT_NE(s_module, nullptr) << "Veltrin.exe not found beside the tests"; }
+    void SetUp() override {
+        ASSERT_NE(s_module, nullptr) << "Veltrin.exe not found beside the tests";
+    }
 
     static std::pair<const std::uint8_t*, std::size_t> Resource(LPCWSTR type, int id) {
         HRSRC info = FindResourceW(s_module, MAKEINTRESOURCEW(id), type);
         if (info == nullptr) return {nullptr, 0};
         HGLOBAL handle = LoadResource(s_module, info);
-        return {static_cast<const std::uint8_t*>(LockResource(handle)), SizeofResource(s_module, info)};
+        return {static_cast<const std::uint8_t*>(LockResource(handle)),
+                SizeofResource(s_module, info)};
     }
 
     static inline HMODULE s_module = nullptr;
@@ -163,9 +166,10 @@ void ExpectTemplateMatches(const DialogTemplate& actual, const DialogSpec& spec)
         SCOPED_TRACE(want.name);
         EXPECT_EQ(got.id, want.id);
         EXPECT_TRUE(IsClassOf(got.className, want.kind)) << WideToUtf8(got.className);
-        const std::wstring text = want.kind == ControlKind::Icon ? L"#" + std::to_wstring(IDR_MAINFRAME)
-                                  : want.text != nullptr         ? Utf8ToWide(want.text)
-                                                                 : std::wstring();
+        const std::wstring text = want.kind == ControlKind::Icon
+                                      ? L"#" + std::to_wstring(IDR_MAINFRAME)
+                                  : want.text != nullptr ? Utf8ToWide(want.text)
+                                                         : std::wstring();
         EXPECT_EQ(got.text, text);
         EXPECT_EQ(got.x, want.x);
         EXPECT_EQ(got.y, want.y);
@@ -209,9 +213,9 @@ TEST_F(VeltrinResources, IconGroupHoldsEverySizeAndDepth) {
         const int id = entry[12] | (entry[13] << 8);
         EXPECT_NE(Resource(MAKEINTRESOURCEW(3) /* RT_ICON */, id).first, nullptr);
     }
-    const std::set<std::pair<int, int>> expected{
-        {16, 4},  {24, 4},  {32, 4},  {48, 4},  {16, 8},  {24, 8},  {32, 8},
-        {48, 8},  {16, 32}, {24, 32}, {32, 32}, {48, 32}, {256, 32}};
+    const std::set<std::pair<int, int>> expected{{16, 4},  {24, 4},  {32, 4},  {48, 4},  {16, 8},
+                                                 {24, 8},  {32, 8},  {48, 8},  {16, 32}, {24, 32},
+                                                 {32, 32}, {48, 32}, {256, 32}};
     EXPECT_EQ(images, expected);
 }
 
@@ -252,17 +256,15 @@ TEST_F(VeltrinResources, VersionResource) {
     EXPECT_EQ(translation[1], 1200);
 
     const std::pair<const wchar_t*, const wchar_t*> strings[] = {
-        {L"FileDescription", L"Veltrin"},
-        {L"InternalName", L"Veltrin.exe"},
-        {L"OriginalFilename", L"Veltrin.exe"},
-        {L"FileVersion", L"1.0.1.5"},
+        {L"FileDescription", L"Veltrin"},      {L"InternalName", L"Veltrin.exe"},
+        {L"OriginalFilename", L"Veltrin.exe"}, {L"FileVersion", L"1.0.1.5"},
         {L"ProductVersion", L"1.0.1.5"},
     };
     for (const auto& [name, want] : strings) {
         wchar_t* value = nullptr;
         const std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
-        ASSERT_TRUE(VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value),
-                                   &length))
+        ASSERT_TRUE(
+            VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
             << WideToUtf8(name);
         EXPECT_EQ(std::wstring(value), want) << WideToUtf8(name);
     }

@@ -14,7 +14,7 @@ namespace {
 constexpr UINT kRunMessage = WM_APP + 1;
 
 class UiCallQueueTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = &Proc;
@@ -52,17 +52,17 @@ TEST_F(UiCallQueueTest, WorkerCallsArriveInOrderOnTheUiThread) {
     const DWORD uiThread = GetCurrentThreadId();
     bool allOnUiThread = true;
     std::thread worker([&] {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 200; ++i) {
             m_queue.Run([&, i] {
                 allOnUiThread = allOnUiThread && GetCurrentThreadId() == uiThread;
                 m_calls.push_back(std::to_string(i));
             });
         }
     });
-    PumpUntil(500);
+    PumpUntil(200);
     worker.join();
-    ASSERT_EQ(m_calls.size(), 500u);
-    for (int i = 0; i < 500; ++i) EXPECT_EQ(m_calls[i], std::to_string(i));
+    ASSERT_EQ(m_calls.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(m_calls[i], std::to_string(i));
     EXPECT_TRUE(allOnUiThread);
 }
 

@@ -2,6 +2,7 @@
 // sample record and the framework's absence, SetupAPI, device-notification records and the
 // single-instance marker.
 #include <windows.h>
+
 #include <dbt.h>
 
 #include <gtest/gtest.h>
@@ -74,7 +75,8 @@ std::vector<std::uint8_t> Sample(ULONG vendorOffset, ULONG vendorSize, std::size
 TEST(WinBioSample, VendorDataIsTheBlockTheRecordNames) {
     const auto bytes = Sample(40, 9216, 40 + 9216);
     std::span<const std::uint8_t> data;
-    ASSERT_TRUE(VendorDataOf(reinterpret_cast<const WINBIO_BIR*>(bytes.data()), bytes.size(), data));
+    ASSERT_TRUE(
+        VendorDataOf(reinterpret_cast<const WINBIO_BIR*>(bytes.data()), bytes.size(), data));
     EXPECT_EQ(data.size(), 9216u);
     EXPECT_EQ(data.data(), bytes.data() + 40);
 }
@@ -86,7 +88,8 @@ TEST(WinBioSample, BlocksReachingPastTheRecordAreRefused) {
     };
     const Case cases[] = {{40, 100, 139}, {200, 0, 100}, {40, 0xFFFFFFF0u, 100}, {0, 0, 8}};
     for (const Case& c : cases) {
-        const auto bytes = Sample(c.offset, c.size, std::max<std::size_t>(c.total, sizeof(WINBIO_BIR)));
+        const auto bytes =
+            Sample(c.offset, c.size, std::max<std::size_t>(c.total, sizeof(WINBIO_BIR)));
         std::span<const std::uint8_t> data;
         EXPECT_FALSE(VendorDataOf(reinterpret_cast<const WINBIO_BIR*>(bytes.data()), c.total, data))
             << c.offset << "+" << c.size << " in " << c.total;
@@ -123,7 +126,8 @@ TEST(SetupApiCatalog, PresentDevicesReportTheSizeTheyNeed) {
     ASSERT_NE(devices, nullptr);
     ASSERT_TRUE(devices->EnumDevice(0)) << "Wine lists some devices of its own";
     std::uint32_t required = 0;
-    ASSERT_EQ(devices->GetInstanceId(0, nullptr, 0, required), InstanceIdStatus::InsufficientBuffer);
+    ASSERT_EQ(devices->GetInstanceId(0, nullptr, 0, required),
+              InstanceIdStatus::InsufficientBuffer);
     ASSERT_GT(required, 1u);
     std::vector<char> id(required, 'x');
     ASSERT_EQ(devices->GetInstanceId(0, id.data(), required, required), InstanceIdStatus::Ok);
@@ -136,7 +140,8 @@ TEST(SetupApiCatalog, PresentDevicesReportTheSizeTheyNeed) {
     EXPECT_STREQ(again.data(), id.data());
     std::uint32_t index = 0;
     while (devices->EnumDevice(index)) ++index;
-    EXPECT_EQ(devices->GetInstanceId(index, id.data(), required, required), InstanceIdStatus::OtherError);
+    EXPECT_EQ(devices->GetInstanceId(index, id.data(), required, required),
+              InstanceIdStatus::OtherError);
 }
 
 TEST(DeviceNotification, RecordIsLaidOutAsTheBroadcast) {
@@ -147,14 +152,17 @@ TEST(DeviceNotification, RecordIsLaidOutAsTheBroadcast) {
     EXPECT_EQ(empty.Record()->dbcc_reserved, 0u);
     EXPECT_TRUE(IsEqualGUID(empty.Record()->dbcc_classguid, kBiometricReaderClass));
 
-    const std::wstring path = L"\\\\?\\usb#vid_6310&pid_6316#sim0001#{e2b5183a-99ea-4cc3-ad6b-80ca8d715b80}";
+    const std::wstring path =
+        L"\\\\?\\usb#vid_6310&pid_6316#sim0001#{e2b5183a-99ea-4cc3-ad6b-80ca8d715b80}";
     DeviceInterfaceBroadcast named(kBiometricReaderClass, path);
-    EXPECT_EQ(named.Size(), offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (path.size() + 1) * 2);
+    EXPECT_EQ(named.Size(),
+              offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (path.size() + 1) * 2);
     EXPECT_EQ(std::wstring(named.Record()->dbcc_name), path);
 }
 
 TEST(DeviceNotification, WindowRegistersForReaders) {
-    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     HDEVNOTIFY registration = RegisterBiometricReaderNotification(window);
     EXPECT_NE(registration, nullptr);
@@ -185,7 +193,8 @@ TEST(InstanceMarker, RunningCopyIsFoundByItsMarkedWindow) {
     ASSERT_NE(window, nullptr);
     marker.SetMainWindow(window);
     marker.MarkMainWindow(name);
-    EXPECT_EQ(GetPropW(window, Utf8ToWide(name).c_str()), reinterpret_cast<HANDLE>(std::uintptr_t{1}));
+    EXPECT_EQ(GetPropW(window, Utf8ToWide(name).c_str()),
+              reinterpret_cast<HANDLE>(std::uintptr_t{1}));
     EXPECT_EQ(FindMarkedWindow(Utf8ToWide(name)), window);
     ShowWindow(window, SW_MINIMIZE);
     EXPECT_TRUE(marker.RaiseRunningCopy(name));
