@@ -31,6 +31,7 @@ TEST(TextConvert, RoundTripsChineseAndRejectsNothing) {
 }
 
 struct OptionCase {
+    const char* name;
     std::vector<std::wstring> arguments;
     bool valid;
     bool simulate;
@@ -54,13 +55,15 @@ TEST_P(StationOptionsTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, StationOptionsTest,
-    ::testing::Values(OptionCase{{}, true, false, SimModel::k6316},
-                      OptionCase{{L"/simulate"}, true, true, SimModel::k6316},
-                      OptionCase{{L"/SIMULATE:6317"}, true, true, SimModel::k6317},
-                      OptionCase{{L"/simulate:6318"}, true, true, SimModel::k6318},
-                      OptionCase{{L"/simulate:6319"}, false, false, SimModel::k6316},
-                      OptionCase{{L"/simulate:"}, false, false, SimModel::k6316},
-                      OptionCase{{L"--simulate"}, false, false, SimModel::k6316}));
+    ::testing::Values(
+        OptionCase{"None", {}, true, false, SimModel::k6316},
+        OptionCase{"Simulate", {L"/simulate"}, true, true, SimModel::k6316},
+        OptionCase{"UpperCaseModel6317", {L"/SIMULATE:6317"}, true, true, SimModel::k6317},
+        OptionCase{"Model6318", {L"/simulate:6318"}, true, true, SimModel::k6318},
+        OptionCase{"UnknownModel", {L"/simulate:6319"}, false, false, SimModel::k6316},
+        OptionCase{"EmptyModel", {L"/simulate:"}, false, false, SimModel::k6316},
+        OptionCase{"UnixStyleSwitch", {L"--simulate"}, false, false, SimModel::k6316}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 // A WINBIO_BIR record followed by its blocks, as the framework hands samples out.
 std::vector<std::uint8_t> Sample(ULONG vendorOffset, ULONG vendorSize, std::size_t total) {
