@@ -48,6 +48,10 @@ void CaptureLoop(DeviceState& device, ICaptureHost& host, IClock& clock) {
     while (RunTurn(device, host, clock)) {
     }
     host.CloseDevice();
+    // The dialog's close leaves alone a session held while the device is marked closed (after
+    // an open that failed while the loop ran); nobody would close it.
+    std::unique_lock lock(device.m_mutex);
+    if (!device.m_bDeviceOpen) device.m_link.CloseSession(lock);
 }
 
 int CaptureThreadProc(ThreadMessageQueue& queue, DeviceState& device, ICaptureHost& host,

@@ -16,8 +16,9 @@ inline constexpr std::chrono::milliseconds kReenumerationPause{300};
 // the host.
 //
 // A close by the dialog while the session is down between capture and reopen finds nothing to
-// close; the loop then closes the session it reopens straight away (after that turn's frame is
-// shown, the loop ends), so no session outlives the device being marked closed.
+// close; the loop then closes the session it reopens straight away (that turn's frame is still
+// shown, then the loop ends). Whenever the loop ends with the device marked closed, it closes
+// any session still held, so no session outlives the device being marked closed.
 void CaptureLoop(DeviceState& device, ICaptureHost& host, IClock& clock);
 
 // The worker's entry: pauses 200 ms, then runs one capture loop per WM_START_CAPTURE taken from

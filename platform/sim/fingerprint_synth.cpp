@@ -4,9 +4,10 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <numbers>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 constexpr int kOrientations = 24;
 constexpr int kKernelRadius = 6;
 constexpr int kKernelSide = 2 * kKernelRadius + 1;

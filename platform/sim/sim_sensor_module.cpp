@@ -241,6 +241,12 @@ void SimSensorModule::InjectCaptureFault(SimCaptureFault fault) {
     m_faults.push_back(fault);
 }
 
+void SimSensorModule::ClearInjectedFaults() {
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+    m_lookupFailures.clear();
+}
+
 void SimSensorModule::SetOpenFails(bool fails) {
     std::lock_guard lock(m_mutex);
     m_openFails = fails;

@@ -73,7 +73,8 @@ class SimSensorModule final : public IBiometricService, public IDeviceCatalog {
     std::unique_ptr<IPresentDeviceSet> PresentDevices() override;
 
     // Plugging: an arrival or removal event follows each change; repeating a state does nothing.
-    // Plugging in again brings back a module that vanished from the presence scan.
+    // Plugging in again brings back a module that vanished from the presence scan. The model
+    // changes only while unplugged. Destroy the module only when none of its calls is running.
     void Plug();
     void Plug(SimModel model);
     void Unplug();
@@ -85,6 +86,8 @@ class SimSensorModule final : public IBiometricService, public IDeviceCatalog {
     // While set, captures wait until cancelled, unplugged or released by clearing it.
     void SetCapturesBlock(bool block);
     void InjectCaptureFault(SimCaptureFault fault);
+    // Drops the faults not yet used, injected lookup failures included.
+    void ClearInjectedFaults();
     void SetOpenFails(bool fails);
     // The next reader lookup ends this way instead of finding the module (one lookup each).
     void InjectLookupFailure(ReaderLookup failure);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "frame/frame_store.h"
@@ -77,6 +78,10 @@ struct PresetCase {
     std::optional<FrameSize> preset;
 };
 
+void PrintTo(const PresetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PresetTest : public CaptureFrameTest, public testing::WithParamInterface<PresetCase> {};
 
 // The preset shows only when the capture then fails, which is how it is observed here.
@@ -128,6 +133,10 @@ struct DiagnosticCase {
     std::uint32_t rejectDetail;
     const char* line;
 };
+
+void PrintTo(const DiagnosticCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CaptureDiagnosticTest : public CaptureFrameTest,
                               public testing::WithParamInterface<DiagnosticCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct EndCase {
     Calls calls;
     int captures;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LoopEndTest : public CaptureLoopTest, public testing::WithParamInterface<EndCase> {};
 
@@ -143,6 +148,16 @@ TEST_F(CaptureLoopTest, DeviceReopenedMidTurnKeepsOneSessionAndCaptures) {
     };
     Run();
     EXPECT_EQ(host.Calls(), (Calls{kOk, "show", kFailed, "close"}));
+    ExpectNoSessionLeft();
+}
+TEST_F(CaptureLoopTest, SessionHeldAfterAFailedOpenIsClosedWhenTheLoopEnds) {
+    service.captureResults = {{WINBIO_E_DEVICE_FAILURE, 0, {}}};
+    service.onCapture = [&] {
+        service.openResults.push_back(kBioFail);
+        EXPECT_FALSE(OpenDeviceLikeDialog(device)) << "an arrival whose open fails";
+    };
+    Run();
+    EXPECT_EQ(host.Calls(), (Calls{kFailed, "close"}));
     ExpectNoSessionLeft();
 }
 }  // namespace

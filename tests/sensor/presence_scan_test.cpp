@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct ScanCase {
     std::vector<Device> devices;
     std::optional<std::size_t> entry;
 };
+
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PresenceScanTest : public testing::TestWithParam<ScanCase> {};
 

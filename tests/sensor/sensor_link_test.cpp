@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,10 @@ struct LookupFailureCase {
     const char* diagnostic;
     bool keepsDetail;
 };
+
+void PrintTo(const LookupFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LookupFailureTest : public SensorLinkTest,
                           public testing::WithParamInterface<LookupFailureCase> {};
@@ -135,5 +140,15 @@ TEST_F(SensorLinkTest, SessionReplacedDuringACaptureIsClosedWhenTheCaptureReturn
     EXPECT_EQ(service.closed, 1);
     EXPECT_EQ(service.OpenSessions(), 1u);
     EXPECT_EQ(service.closesDuringCapture, 0);
+}
+TEST(SensorLinkLifetime, ClosesTheSessionStillHeldWhenItGoesAway) {
+    FakeBiometricService service;
+    FakeDeviceCatalog catalog;
+    {
+        SensorLink link(service, catalog);
+        ASSERT_GE(link.OpenSession(), 0);
+    }
+    EXPECT_EQ(service.closed, 1);
+    EXPECT_EQ(service.OpenSessions(), 0u);
 }
 }  // namespace

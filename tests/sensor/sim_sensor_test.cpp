@@ -4,6 +4,8 @@
 #include <cmath>
 #include <complex>
 #include <mutex>
+#include <numbers>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +50,10 @@ struct ModelCase {
     int height;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.pathIds;
+}
+
 class SimModelTest : public SimCaptureTest, public testing::WithParamInterface<ModelCase> {};
 
 // For the 6318 this is the transpose: the module sends 88 runs of 112, the store must hold the
@@ -91,19 +97,20 @@ double SpectralPower(const std::vector<std::uint8_t>& image, int width, double p
     const int y0 = static_cast<int>(image.size()) / width / 2 - kSide / 2;
     const auto pixel = [&](int x, int y) { return image[(y0 + y) * width + x0 + x]; };
     std::array<double, kSide> hann;
-    for (int i = 0; i < kSide; ++i) hann[i] = 0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / kSide);
+    for (int i = 0; i < kSide; ++i)
+        hann[i] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (i + 0.5) / kSide);
     double mean = 0;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) mean += pixel(x, y);
     mean /= kSide * kSide;
     double power = 0;
     for (int angle = 0; angle < 32; ++angle) {
-        const double fx = std::cos(M_PI * angle / 32) / period;
-        const double fy = std::sin(M_PI * angle / 32) / period;
-        const std::complex<double> step = std::polar(1.0, -2 * M_PI * fx);
+        const double fx = std::cos(std::numbers::pi * angle / 32) / period;
+        const double fy = std::sin(std::numbers::pi * angle / 32) / period;
+        const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * fx);
         std::complex<double> sum = 0;
         for (int y = 0; y < kSide; ++y) {
-            std::complex<double> phase = std::polar(1.0, -2 * M_PI * fy * y);
+            std::complex<double> phase = std::polar(1.0, -2 * std::numbers::pi * fy * y);
             for (int x = 0; x < kSide; ++x, phase *= step) {
                 sum += hann[x] * hann[y] * (pixel(x, y) - mean) * phase;
             }
@@ -155,6 +162,10 @@ struct FaultCase {
     std::uint32_t rejectDetail;
     std::size_t sampleSize;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimFaultTest : public testing::TestWithParam<FaultCase> {};
 
@@ -256,6 +267,10 @@ struct InterruptCase {
     std::function<void(SimSensorModule&, BioSessionHandle)> interrupt;
     BioStatus status;
 };
+
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimBlockedCaptureTest : public testing::TestWithParam<InterruptCase> {};
 
