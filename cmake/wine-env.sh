@@ -51,6 +51,7 @@ init() {
     mkdir -p "$state"
     (
         unset DISPLAY
+        exec 9>&-
         "$wine64" wineboot -i
         # This Wine does not load its own fonts from the system folder.
         cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
@@ -89,7 +90,8 @@ start() {
     init
     running && return 0
     rm -f "$state/display" "$state/xvfb.pid"
-    setsid Xvfb -displayfd 8 -screen 0 1400x900x24 -nolisten tcp 8>"$state/display" \
+    # Nothing started here keeps the lock's descriptor (9): the lock would live as long as they do.
+    setsid Xvfb -displayfd 8 -screen 0 1400x900x24 -nolisten tcp 8>"$state/display" 9>&- \
         </dev/null >/dev/null 2>&1 &
     echo $! >"$state/xvfb.pid"
     tries=0
@@ -103,13 +105,13 @@ start() {
     done
     # A server left by a plain wine call holds the prefix; it ends on its own, so wait for it.
     "$wineserver" -w
-    "$wineserver" -p"$idle_seconds" </dev/null >/dev/null 2>&1
+    "$wineserver" -p"$idle_seconds" </dev/null >/dev/null 2>&1 9>&-
     # Any call that asks for the desktop window starts the desktop process (explorer) too.
     DISPLAY=":$(cat "$state/display")" "$wine64" rundll32.exe user32.dll,GetDesktopWindow \
-        </dev/null >/dev/null 2>&1
+        </dev/null >/dev/null 2>&1 9>&-
     # Xvfb ends with the server.
     xvfb=$(cat "$state/xvfb.pid")
-    setsid sh -c "'$wineserver' -w; kill $xvfb" </dev/null >/dev/null 2>&1 &
+    setsid sh -c "'$wineserver' -w; kill $xvfb" </dev/null >/dev/null 2>&1 9>&- &
 }
 
 stop() {
