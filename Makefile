@@ -29,6 +29,12 @@ test-tsan: deps
 	cmake --build --preset linux-tsan -j $(JOBS)
 	ctest --preset linux-tsan -j $(JOBS) --label-regex stress
 
+# The Windows build, cross-compiled, with every test run under Wine (see cmake/wine-env.sh).
+test-windows: deps-windows
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	ctest --preset windows -j $(JOBS) --label-exclude stress
+
 test: test-linux test-tsan
 
 clean:

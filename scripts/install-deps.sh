@@ -7,7 +7,7 @@ core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
       clang-format)
 gui=(qt6-base-dev libgl-dev fonts-wqy-microhei fonts-liberation xvfb xauth)
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-         wine64 wine xvfb xauth fonts-wqy-microhei locales)
+         wine64 wine fonts-wine xvfb xauth fonts-wqy-microhei fonts-liberation locales)
 
 wanted=()
 for group in "${@:-core}"; do
@@ -28,4 +28,14 @@ if ((${#missing[@]})); then
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
         "${missing[@]}"
+fi
+
+# The Wine tests run with LC_ALL=zh_CN.UTF-8, so Wine picks code page 936 and the CJK font.
+if [[ " $* " == *" windows "* ]] && ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+    sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    echo "Generating locale zh_CN.UTF-8"
+    "${sudo[@]}" sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen >/dev/null
 fi
