@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start the station with the simulated module
 # make test  - install what is missing, build every target and run every test
 # make build - build the Linux station and tools
+# Targets: test-linux, test-tsan (the stress storms under ThreadSanitizer), test-windows (Wine)
 
 JOBS ?= $(shell nproc)
 
@@ -26,7 +27,7 @@ test-linux: build
 
 test-tsan: deps
 	cmake --preset linux-tsan
-	cmake --build --preset linux-tsan -j $(JOBS)
+	cmake --build --preset linux-tsan -j $(JOBS) --target veltrin_ui_stress veltrin_sensor_stress
 	ctest --preset linux-tsan -j $(JOBS) --label-regex stress
 
 # The Windows build, cross-compiled, with every test run under Wine (see cmake/wine-env.sh).
@@ -35,7 +36,7 @@ test-windows: deps-windows
 	cmake --build --preset windows -j $(JOBS)
 	ctest --preset windows -j $(JOBS) --label-exclude stress
 
-test: test-linux test-tsan
+test: test-linux test-tsan test-windows
 
 clean:
 	rm -rf build build-asan build-tsan build-win
