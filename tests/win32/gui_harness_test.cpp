@@ -274,15 +274,15 @@ TEST_F(StationGui, MainDialogIsTheTemplatesWindow) {
 TEST_F(StationGui, ControlsStandWhereTheTemplatePutsThem) {
     HWND layout = CreateLayoutDialog();
     ASSERT_NE(layout, nullptr);
-    for (const ControlSpec& spec : kMainDialog.controls) {
-        SCOPED_TRACE(spec.name);
-        HWND control = Control(spec.id);
+    for (const ControlSpec& entry : kMainDialog.controls) {
+        SCOPED_TRACE(entry.name);
+        HWND control = Control(entry.id);
         ASSERT_NE(control, nullptr);
         const bool button =
-            spec.kind == ControlKind::PushButton || spec.kind == ControlKind::AutoCheckBox;
+            entry.kind == ControlKind::PushButton || entry.kind == ControlKind::AutoCheckBox;
         EXPECT_EQ(ClassOf(control), button ? L"Button" : L"Static");
         // The dialog manager maps position and size each on its own.
-        RECT want{spec.x, spec.y, spec.cx, spec.cy};
+        RECT want{entry.x, entry.y, entry.cx, entry.cy};
         ASSERT_TRUE(MapDialogRect(layout, &want));
         want.right += want.left;
         want.bottom += want.top;
@@ -291,13 +291,13 @@ TEST_F(StationGui, ControlsStandWhereTheTemplatePutsThem) {
         EXPECT_EQ(got.top, want.top);
         EXPECT_EQ(got.bottom, want.bottom);
         // The picture's width and left edge follow the frame's aspect ratio once frames come.
-        if (spec.id != IDC_PICTURE) {
+        if (entry.id != IDC_PICTURE) {
             EXPECT_EQ(got.left, want.left);
             EXPECT_EQ(got.right, want.right);
         }
         // The banner's visibility is the device state's; the rest never changes.
-        if (spec.id != IDC_BANNER) {
-            EXPECT_EQ(IsWindowVisible(control) != FALSE, spec.visibleAtStart);
+        if (entry.id != IDC_BANNER) {
+            EXPECT_EQ(IsWindowVisible(control) != FALSE, entry.visibleAtStart);
         }
     }
     const int fixedTexts[] = {IDC_OPEN, IDC_SAVE_IMAGE, IDC_SAVE_FILE, IDC_OPEN_DATA};

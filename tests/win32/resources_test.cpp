@@ -151,17 +151,17 @@ bool IsClassOf(const std::wstring& className, ControlKind kind) {
     return className == ordinal || lstrcmpiW(className.c_str(), name) == 0;
 }
 
-void ExpectTemplateMatches(const DialogTemplate& actual, const DialogSpec& spec) {
-    EXPECT_EQ(actual.style, spec.style);
-    EXPECT_EQ(actual.exStyle, spec.exStyle);
-    EXPECT_EQ(actual.cx, spec.cx);
-    EXPECT_EQ(actual.cy, spec.cy);
-    EXPECT_EQ(actual.caption, Utf8ToWide(spec.caption));
-    EXPECT_EQ(actual.fontPoints, spec.fontPoints);
-    EXPECT_EQ(actual.fontName, Utf8ToWide(spec.fontName));
-    ASSERT_EQ(actual.controls.size(), spec.controls.size());
-    for (std::size_t i = 0; i < spec.controls.size(); ++i) {
-        const ControlSpec& want = spec.controls[i];
+void ExpectTemplateMatches(const DialogTemplate& actual, const DialogSpec& expected) {
+    EXPECT_EQ(actual.style, expected.style);
+    EXPECT_EQ(actual.exStyle, expected.exStyle);
+    EXPECT_EQ(actual.cx, expected.cx);
+    EXPECT_EQ(actual.cy, expected.cy);
+    EXPECT_EQ(actual.caption, Utf8ToWide(expected.caption));
+    EXPECT_EQ(actual.fontPoints, expected.fontPoints);
+    EXPECT_EQ(actual.fontName, Utf8ToWide(expected.fontName));
+    ASSERT_EQ(actual.controls.size(), expected.controls.size());
+    for (std::size_t i = 0; i < expected.controls.size(); ++i) {
+        const ControlSpec& want = expected.controls[i];
         const TemplateControl& got = actual.controls[i];
         SCOPED_TRACE(want.name);
         EXPECT_EQ(got.id, want.id);
@@ -181,13 +181,13 @@ void ExpectTemplateMatches(const DialogTemplate& actual, const DialogSpec& spec)
 }
 
 TEST_F(VeltrinResources, DialogTemplatesFollowTheControlTable) {
-    for (const DialogSpec* spec : {&kMainDialog, &kAboutDialog}) {
-        SCOPED_TRACE(spec->id);
-        const auto [data, size] = Resource(MAKEINTRESOURCEW(5) /* RT_DIALOG */, spec->id);
+    for (const DialogSpec* expected : {&kMainDialog, &kAboutDialog}) {
+        SCOPED_TRACE(expected->id);
+        const auto [data, size] = Resource(MAKEINTRESOURCEW(5) /* RT_DIALOG */, expected->id);
         ASSERT_NE(data, nullptr);
         DialogTemplate dialog;
         ASSERT_TRUE(TemplateReader(data, size).Read(dialog));
-        ExpectTemplateMatches(dialog, *spec);
+        ExpectTemplateMatches(dialog, *expected);
     }
 }
 
