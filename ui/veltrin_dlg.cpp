@@ -64,6 +64,31 @@ void CVeltrinDlg::CloseLeftoverSession() {
     if (m_device.m_link.m_hSession != 0) m_device.m_link.CloseSession(lock);
 }
 
+bool CVeltrinDlg::OnClicked(int controlId) {
+    switch (controlId) {
+        case IDC_CAPTURE:
+            OnCapture();
+            return true;
+        case IDC_OPEN:
+            OnOpen();
+            return true;
+        case IDC_OPEN_CLOSE:
+            OnOpenClose();
+            return true;
+        case IDOK_:
+            OnOK();  // Enter does nothing
+            return true;
+        case IDC_SAVE_IMAGE:
+            OnSaveImage();
+            return true;
+        case IDC_OPEN_DATA:
+            OnOpenData();
+            return true;
+        default:
+            return false;
+    }
+}
+
 void CVeltrinDlg::OnSysCommand(std::uint32_t command, std::intptr_t param) {
     if ((command & 0xFFF0u) == static_cast<std::uint32_t>(IDM_ABOUTBOX)) {
         m_services.window.ShowAboutBox();

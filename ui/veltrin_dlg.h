@@ -65,6 +65,9 @@ class CVeltrinDlg final : private ICaptureHost {
     void OnOK() {}
     void OnSaveImage();
     void OnOpenData();
+    // The click entries of the message map: routes a button's click to its handler. False for a
+    // control without one (the check box), which then keeps its default handling.
+    bool OnClicked(int controlId);
     CtlColorAnswer OnCtlColor(int controlId, CtlColorKind kind) const;
 
     bool OpenSensorSession();

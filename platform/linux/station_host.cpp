@@ -40,29 +40,7 @@ void StationHost::PostDeviceChange(std::uint32_t eventType) {
 }
 
 void StationHost::ControlClicked(int id) {
-    if (!m_created || m_destroyed) return;
-    switch (id) {
-        case IDOK_:
-            m_dialog->OnOK();
-            break;
-        case IDC_CAPTURE:
-            m_dialog->OnCapture();
-            break;
-        case IDC_OPEN:
-            m_dialog->OnOpen();
-            break;
-        case IDC_OPEN_CLOSE:
-            m_dialog->OnOpenClose();
-            break;
-        case IDC_SAVE_IMAGE:
-            m_dialog->OnSaveImage();
-            break;
-        case IDC_OPEN_DATA:
-            m_dialog->OnOpenData();
-            break;
-        default:
-            break;  // the check box's clicks have no handler of their own
-    }
+    if (m_created && !m_destroyed) m_dialog->OnClicked(id);
 }
 
 void StationHost::SysCommand(std::uint32_t command) {

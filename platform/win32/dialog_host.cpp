@@ -181,31 +181,12 @@ void Win32DialogHost::CreateBannerFont() {
 
 void Win32DialogHost::OnCommand(int id, int code) {
     if (code != BN_CLICKED) return;
-    switch (id) {
-        case IDC_CAPTURE:
-            m_dialog->OnCapture();
-            break;
-        case IDC_OPEN:
-            m_dialog->OnOpen();
-            break;
-        case IDC_OPEN_CLOSE:
-            m_dialog->OnOpenClose();
-            break;
-        case IDOK:
-            m_dialog->OnOK();
-            break;  // Enter does nothing
-        case IDC_SAVE_IMAGE:
-            m_dialog->OnSaveImage();
-            break;
-        case IDC_OPEN_DATA:
-            m_dialog->OnOpenData();
-            break;
-        case IDCANCEL:
-            EndDialog(m_window, IDCANCEL);
-            break;  // Esc and the close box
-        default:
-            break;
+    // Esc and the close box end the dialog; the message map has no entry of its own for them.
+    if (id == IDCANCEL) {
+        EndDialog(m_window, IDCANCEL);
+        return;
     }
+    m_dialog->OnClicked(id);
 }
 
 void Win32DialogHost::OnPaint() {
