@@ -18,7 +18,7 @@ inline constexpr BioStatus kBioFail = static_cast<BioStatus>(0x80004005u);  // E
 // One raw sample handed out by the service; its vendor data block stays valid until the
 // object is destroyed, which gives the sample back to the service.
 class IRawSample {
-public:
+  public:
     virtual ~IRawSample() = default;
     virtual std::span<const std::uint8_t> VendorData() const = 0;
 };
@@ -33,7 +33,7 @@ struct CaptureResult {
 // CaptureSample blocks until the sensor delivers or fails; CancelCapture, from another thread,
 // makes a blocked CaptureSample on that session return WINBIO_E_CANCELED soon.
 class IBiometricService {
-public:
+  public:
     virtual ~IBiometricService() = default;
     virtual BioStatus OpenSession(BioSessionHandle& session) = 0;
     virtual CaptureResult CaptureSample(BioSessionHandle session) = 0;

@@ -4,12 +4,12 @@
 
 // The worker's fixed pauses go through this, so tests run without real waits.
 class IClock {
-public:
+  public:
     virtual ~IClock() = default;
     virtual void Sleep(std::chrono::milliseconds duration) = 0;
 };
 
 class SystemClock final : public IClock {
-public:
+  public:
     void Sleep(std::chrono::milliseconds duration) override;
 };

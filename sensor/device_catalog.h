@@ -8,9 +8,9 @@
 // its own diagnostic.
 enum class ReaderLookup {
     Found,
-    ClassSetFailed,   // "SetupDiGetClassDevs failed!"
-    NoInterface,      // "SetupDiEnumDeviceInterfaces failed."
-    OutOfMemory,      // "Failed to allocate memory."
+    ClassSetFailed,  // "SetupDiGetClassDevs failed!"
+    NoInterface,     // "SetupDiEnumDeviceInterfaces failed."
+    OutOfMemory,     // "Failed to allocate memory."
 };
 
 enum class InstanceIdStatus { Ok, InsufficientBuffer, OtherError };
@@ -18,7 +18,7 @@ enum class InstanceIdStatus { Ok, InsufficientBuffer, OtherError };
 // A snapshot of all present devices of every class (SetupDiGetClassDevs with DIGCF_ALLCLASSES).
 // Destroying it releases the set.
 class IPresentDeviceSet {
-public:
+  public:
     virtual ~IPresentDeviceSet() = default;
     // True while a device exists at this index.
     virtual bool EnumDevice(std::uint32_t index) = 0;
@@ -31,7 +31,7 @@ public:
 // Instance ids have the Windows form USB\VID_6310&PID_6316\<serial or port> on every platform,
 // and reader device paths contain vid_xxxx&pid_xxxx the same way.
 class IDeviceCatalog {
-public:
+  public:
     virtual ~IDeviceCatalog() = default;
     virtual ReaderLookup FirstReaderInterface(std::string& devicePath) = 0;
     // Null when the set cannot be created.
