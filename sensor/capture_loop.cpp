@@ -53,9 +53,7 @@ void CaptureLoop(DeviceState& device, ICaptureHost& host, IClock& clock) {
     const std::uint64_t closesAtStart = ClosesSoFar(device);
     while (RunTurn(device, host, clock)) {
     }
-    // A close since this loop started already ended its run, and the device may have been
-    // opened again since, for the loop that the new open started: closing here would shut it.
-    if (ClosesSoFar(device) == closesAtStart) host.CloseDevice();
+    host.EndCaptureLoop(closesAtStart);
     // The dialog's close leaves alone a session held while the device is marked closed (after
     // an open that failed while the loop ran); nobody would close it.
     std::unique_lock lock(device.m_mutex);

@@ -22,7 +22,11 @@ class ICaptureHost {
     virtual ~ICaptureHost() = default;
     virtual void SetStatusText(std::string_view text) = 0;  // IDC_STATUS
     virtual void ShowFrame() = 0;
-    virtual void CloseDevice() = 0;
+    // Every end of the loop comes here: closes the device like CloseDevice, unless a close has
+    // happened since the loop started (DeviceState::m_nCloses moved past closesAtLoopStart).
+    // That close already ended this run, and the device may have been opened again since, for
+    // the loop its new open started. The test and the close are one critical section.
+    virtual void EndCaptureLoop(std::uint64_t closesAtLoopStart) = 0;
 };
 
 // The capture worker thread with its message queue. Starts are held from construction on, so

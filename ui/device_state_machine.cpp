@@ -51,6 +51,11 @@ void CVeltrinDlg::CloseDevice() {
     CloseDeviceLocked(lock);
 }
 
+void CVeltrinDlg::EndCaptureLoop(std::uint64_t closesAtLoopStart) {
+    std::unique_lock lock(m_device.m_mutex);
+    if (m_device.m_nCloses == closesAtLoopStart) CloseDeviceLocked(lock);
+}
+
 void CVeltrinDlg::CloseDeviceLocked(std::unique_lock<std::mutex>& lock) {
     SensorLink& link = m_device.m_link;
     if (!m_device.m_bDeviceOpen) {

@@ -72,8 +72,8 @@ class CVeltrinDlg final : private ICaptureHost {
 
     bool OpenSensorSession();
     void OpenDevice();
-    void CloseDevice() override;  // UI thread or worker
-    void ShowFrame() override;    // worker after a capture, UI thread after an import
+    void CloseDevice();         // UI thread or worker
+    void ShowFrame() override;  // worker after a capture, UI thread after an import
 
     // Saving: m_nSaveFile mirrors the hidden check box; files go to the save folder, which
     // starts as DefaultSaveFolder() (ui/frame_file_names.h).
@@ -88,6 +88,7 @@ class CVeltrinDlg final : private ICaptureHost {
 
   private:
     void SetStatusText(std::string_view text) override;
+    void EndCaptureLoop(std::uint64_t closesAtLoopStart) override;
     void DoDataExchangeToControls();
     void DoDataExchangeFromControls();
 

@@ -50,9 +50,9 @@ class OneTurnHost : public ICaptureHost {
         std::lock_guard lock(m_device.m_mutex);
         m_device.m_bCapturing = false;
     }
-    void CloseDevice() override {
+    void EndCaptureLoop(std::uint64_t closesAtLoopStart) override {
         std::unique_lock lock(m_device.m_mutex);
-        if (!m_device.m_bDeviceOpen) return;
+        if (m_device.m_nCloses != closesAtLoopStart || !m_device.m_bDeviceOpen) return;
         m_device.m_bDeviceOpen = false;
         ++m_device.m_nCloses;
         m_device.m_link.CloseSession(lock);

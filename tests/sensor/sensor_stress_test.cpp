@@ -31,7 +31,9 @@ class StormHost : public ICaptureHost {
         ASSERT_LE(static_cast<std::size_t>(g_nFrameWidth) * g_nFrameHeight, kFrameCapacity);
         frames.fetch_add(1);
     }
-    void CloseDevice() override { CloseDeviceLikeDialog(m_device); }
+    void EndCaptureLoop(std::uint64_t closesAtLoopStart) override {
+        EndCaptureLoopLikeDialog(m_device, closesAtLoopStart);
+    }
 
     std::atomic<int> frames{0};
 

@@ -10,15 +10,28 @@
 #include "sensor/capture_worker.h"
 #include "sensor/sensor_link.h"
 
-// The dialog's close operation as the capture loop relies on it: one critical section that
-// closes an open device once.
-inline void CloseDeviceLikeDialog(DeviceState& device) {
-    std::unique_lock lock(device.m_mutex);
+inline void CloseDeviceLocked(DeviceState& device, std::unique_lock<std::mutex>& lock) {
     if (!device.m_bDeviceOpen) return;
     device.m_bDeviceOpen = false;
     device.m_bCapturing = false;
     ++device.m_nCloses;
     device.m_link.CloseSession(lock);
+}
+
+// The dialog's close operation as the capture loop relies on it: one critical section that
+// closes an open device once.
+inline void CloseDeviceLikeDialog(DeviceState& device) {
+    std::unique_lock lock(device.m_mutex);
+    CloseDeviceLocked(device, lock);
+}
+
+// The dialog's end of a capture loop: no close when one has happened since the loop started.
+// True when the close ran (a no-op on a device that reads closed).
+inline bool EndCaptureLoopLikeDialog(DeviceState& device, std::uint64_t closesAtLoopStart) {
+    std::unique_lock lock(device.m_mutex);
+    if (device.m_nCloses != closesAtLoopStart) return false;
+    CloseDeviceLocked(device, lock);
+    return true;
 }
 
 // The dialog's open operation without its texts: lookup, session, flags.
@@ -43,9 +56,8 @@ class FakeCaptureHost : public ICaptureHost {
         Record("show");
         if (onShowFrame) onShowFrame();
     }
-    void CloseDevice() override {
-        CloseDeviceLikeDialog(m_device);
-        Record("close");
+    void EndCaptureLoop(std::uint64_t closesAtLoopStart) override {
+        if (EndCaptureLoopLikeDialog(m_device, closesAtLoopStart)) Record("close");
     }
 
     std::vector<std::string> Calls() {
