@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -165,6 +166,22 @@ TEST_P(SimulatedStation, SaveFolderReceivesTheShownFrames) {
     }));
     station.Click(IDC_OPEN_CLOSE);
     ASSERT_TRUE(WaitUntilIdle());
+    // The close can come while the worker still runs that turn to its display step and saves its
+    // frame: wait until the folder holds finished files only and has stopped changing.
+    std::size_t lastCount = 0;
+    auto steadySince = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] {
+        std::size_t count = 0;
+        bool finished = true;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            ++count;
+            finished = finished && entry.path().extension() == ".bmp";
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!finished || count != lastCount) steadySince = now;
+        lastCount = count;
+        return now - steadySince > std::chrono::milliseconds(200);
+    }));
     const SimLayout layout = LayoutOf(GetParam());
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().extension(), ".bmp");
