@@ -23,6 +23,8 @@ namespace {
 
 // Runs the window calls queued by the capture worker.
 constexpr UINT WM_RUN_QUEUED_CALLS = WM_APP + 1;
+// Hands device events from other sources to the dialog.
+constexpr UINT WM_DELIVER_DEVICE_EVENTS = WM_APP + 2;
 
 CtlColorKind KindOf(UINT message) {
     switch (message) {
@@ -118,6 +120,9 @@ INT_PTR Win32DialogHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_RUN_QUEUED_CALLS:
             m_calls.RunPending();
             return TRUE;
+        case WM_DELIVER_DEVICE_EVENTS:
+            DeliverPendingDeviceEvents();
+            return TRUE;
         default:
             return FALSE;
     }
@@ -138,12 +143,23 @@ INT_PTR Win32DialogHost::OnInitDialog() {
     CreateBannerFont();
     SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
     SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-    return m_dialog->OnInitDialog() ? TRUE : FALSE;
+    const bool focusFirstControl = m_dialog->OnInitDialog();
+    {
+        std::lock_guard lock(m_eventsMutex);
+        m_eventWindow = m_window;
+        if (!m_pendingEvents.empty()) PostMessageW(m_window, WM_DELIVER_DEVICE_EVENTS, 0, 0);
+    }
+    return focusFirstControl ? TRUE : FALSE;
 }
 
 void Win32DialogHost::OnDestroy() {
     // The dialog stops its worker before it releases the frame store; calls it queued on the
     // way out have no window left to reach.
+    {
+        std::lock_guard lock(m_eventsMutex);
+        m_eventWindow = nullptr;
+        m_pendingEvents.clear();
+    }
     m_dialog->OnDestroy();
     m_calls.Detach();
     if (m_notification != nullptr) UnregisterDeviceNotification(m_notification);
@@ -351,10 +367,23 @@ void Win32DialogHost::DrawBitmap(const BitmapInfoHeader& header, const std::uint
 }
 
 void Win32DialogHost::DeliverDeviceEvent(std::uint32_t eventType, const std::wstring& devicePath) {
-    m_calls.Run([this, eventType, devicePath] {
-        DeviceInterfaceBroadcast record(kBiometricReaderClass, devicePath);
+    std::lock_guard lock(m_eventsMutex);
+    m_pendingEvents.push_back({eventType, devicePath});
+    if (m_eventWindow != nullptr) PostMessageW(m_eventWindow, WM_DELIVER_DEVICE_EVENTS, 0, 0);
+}
+
+void Win32DialogHost::DeliverPendingDeviceEvents() {
+    for (;;) {
+        PendingDeviceEvent event;
+        {
+            std::lock_guard lock(m_eventsMutex);
+            if (m_pendingEvents.empty()) return;
+            event = std::move(m_pendingEvents.front());
+            m_pendingEvents.pop_front();
+        }
+        DeviceInterfaceBroadcast record(kBiometricReaderClass, event.devicePath);
         // Sent, not posted: the platform refuses to post device events that carry a record.
-        SendMessageW(m_window, WM_DEVICECHANGE, eventType,
+        SendMessageW(m_window, WM_DEVICECHANGE, event.type,
                      reinterpret_cast<LPARAM>(record.Header()));
-    });
+    }
 }

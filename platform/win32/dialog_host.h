@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -26,7 +27,9 @@ class Win32DialogHost final : public IDialogWindow {
     void RunModal(CVeltrinDlg& dialog);
 
     // A device arrival or removal-complete from a source other than the platform's broadcast
-    // (the simulated module): it reaches the dialog as WM_DEVICECHANGE, on the UI thread.
+    // (the simulated module), from any thread: it reaches the dialog as WM_DEVICECHANGE from the
+    // UI thread's message loop, never from inside another window call (where the dialog may hold
+    // its locks). Events that come before the window is up wait for it.
     void DeliverDeviceEvent(std::uint32_t eventType, const std::wstring& devicePath);
 
     void SetControlText(int id, std::string_view utf8) override;
@@ -55,6 +58,12 @@ class Win32DialogHost final : public IDialogWindow {
     void CreateBannerFont();
     void DrawBitmap(const BitmapInfoHeader& header, const std::uint8_t* bits);
     void InvalidateBanner();
+    void DeliverPendingDeviceEvents();
+
+    struct PendingDeviceEvent {
+        std::uint32_t type;
+        std::wstring devicePath;
+    };
 
     HINSTANCE m_instance;
     Win32InstanceMarker& m_marker;
@@ -67,4 +76,7 @@ class Win32DialogHost final : public IDialogWindow {
     HDC m_paintDc = nullptr;
     HDEVNOTIFY m_notification = nullptr;
     UiCallQueue m_calls;
+    std::mutex m_eventsMutex;
+    std::deque<PendingDeviceEvent> m_pendingEvents;  // guarded by m_eventsMutex
+    HWND m_eventWindow = nullptr;                    // guarded by m_eventsMutex
 };
