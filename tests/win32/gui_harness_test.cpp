@@ -155,6 +155,15 @@ INT_PTR CALLBACK QuietDialogProc(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 
+// A topmost window of the harness's own, made the foreground window, so that a raise of the
+// station is seen.
+HWND WindowInFront() {
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"harness", WS_POPUP | WS_VISIBLE, 600,
+                                  500, 100, 60, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(window);
+    return window;
+}
+
 // A hidden copy of Veltrin.exe's main dialog template, made in this process: dialog units are
 // mapped to pixels through it, since another process's dialog cannot be asked.
 HWND CreateLayoutDialog() {
@@ -401,9 +410,7 @@ TEST_F(StationGui, SystemCommandOpensTheAboutBox) {
     // the station's active window first, as when the operator opened it; then something else
     // is put in front.
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == about; }, 5s));
-    HWND other = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"harness", WS_POPUP | WS_VISIBLE, 600,
-                                 500, 100, 60, nullptr, nullptr, nullptr, nullptr);
-    SetForegroundWindow(other);
+    HWND other = WindowInFront();
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other; }, 2s));
     Station second(L"/simulate");
     ASSERT_TRUE(second.Started());
@@ -426,9 +433,7 @@ TEST_F(StationGui, SystemCommandOpensTheAboutBox) {
 
 TEST_F(StationGui, SecondCopyEndsAndTheFirstComesToTheFront) {
     // Something else in front first, so the raise is seen.
-    HWND other = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"harness", WS_POPUP | WS_VISIBLE, 600,
-                                 500, 100, 60, nullptr, nullptr, nullptr, nullptr);
-    SetForegroundWindow(other);
+    HWND other = WindowInFront();
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other; }, 2s));
 
     Station second(L"/simulate");
