@@ -8,11 +8,13 @@
 #include "ui/veltrin_dlg.h"
 
 void CVeltrinDlg::OnOpenData() {
-    const auto file = m_services.window.ChooseReportFile();
-    if (!file) return;
+    if (const auto file = m_services.window.ChooseReportFile()) ImportReportFile(*file);
+}
+
+void CVeltrinDlg::ImportReportFile(const std::filesystem::path& file) {
     std::vector<std::uint8_t> work;
     std::size_t length = 0;
-    switch (ReadReportFile(*file, work, length)) {
+    switch (ReadReportFile(file, work, length)) {
         case ReportFileStatus::Ok:
             break;
         case ReportFileStatus::WrongLength:

@@ -65,6 +65,9 @@ class CVeltrinDlg final : private ICaptureHost {
     void OnOK() {}
     void OnSaveImage();
     void OnOpenData();
+    // The import behind OnOpenData once a file is chosen; also the entry for a file dropped on
+    // the window, given on the command line or passed on by a second copy. UI thread.
+    void ImportReportFile(const std::filesystem::path& file);
     // The click entries of the message map: routes a button's click to its handler. False for a
     // control without one (the check box), which then keeps its default handling.
     bool OnClicked(int controlId);
