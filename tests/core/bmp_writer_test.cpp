@@ -88,18 +88,35 @@ TEST_F(BmpWriter, ReplacesAnExistingFile) {
 TEST_F(BmpWriter, ANameThatCannotBeOpenedLeavesNoFile) {
     const std::uint8_t pixels[12] = {};
     EXPECT_FALSE(WriteBmpFrame(dir / "missing-folder" / "frame.bmp", pixels, 4, 1));
-    EXPECT_FALSE(WriteBmpFrame(dir, pixels, 4, 1));  // the name of a folder
     EXPECT_EQ(EntriesInDir(), 0u);
 }
 
+// The temporary is written beside the target, then renamed onto it; a folder of the target's
+// name makes the rename fail, and the temporary must not stay behind.
+TEST_F(BmpWriter, AFailedRenameLeavesNoTemporary) {
+    const fs::path inTheWay = dir / "frame.bmp";
+    fs::create_directory(inTheWay);
+    std::ofstream(inTheWay / "keep") << "x";
+    const std::uint8_t pixels[12] = {};
+    EXPECT_FALSE(WriteBmpFrame(inTheWay, pixels, 4, 1));
+    EXPECT_EQ(EntriesInDir(), 1u) << "only the folder in the way";
+    EXPECT_TRUE(fs::is_directory(inTheWay));
+}
+
+// A write that fails part-way, or a rename that cannot replace the earlier file, leaves the
+// earlier file as it was and no temporary beside it.
 TEST_F(BmpWriter, AFailedWriteKeepsTheEarlierFileWhole) {
-#ifdef _WIN32
-    GTEST_SKIP() << "needs a file size limit to make the write fail";
-#else
     const fs::path file = dir / "frame.bmp";
     std::ofstream(file) << "earlier frame";
     std::vector<std::uint8_t> pixels(3 * 96 * 96, 0x80);
 
+#ifdef _WIN32
+    // Windows refuses to replace a read-only file.
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const bool written = WriteBmpFrame(file, pixels.data(), 96, 96);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+#else
     // Writes past 10,000 bytes fail with EFBIG instead of raising SIGXFSZ.
     struct sigaction ignore {
     }, previous{};
@@ -113,11 +130,11 @@ TEST_F(BmpWriter, AFailedWriteKeepsTheEarlierFileWhole) {
     const bool written = WriteBmpFrame(file, pixels.data(), 96, 96);
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &previous, nullptr);
+#endif
 
     EXPECT_FALSE(written);
     const std::vector<std::uint8_t> bytes = ReadAll(file);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "earlier frame");
     EXPECT_EQ(EntriesInDir(), 1u);
-#endif
 }
 }  // namespace

@@ -141,4 +141,23 @@ TEST(StretchFrame, OnlyTheFrameBytesAreCountedAndRewritten) {
     EXPECT_TRUE(std::all_of(buffer.begin() + 68 * 118, buffer.end(),
                             [](std::uint8_t b) { return b == 0xFF; }));
 }
+
+// Imports and --sample frames can hold any number of pixels, not only the sensors' multiples of
+// eight: every pixel is counted, the last ones too, and none past the frame.
+class HistogramCount : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(HistogramCount, CountsEveryPixelOnceAndNoneBeyond) {
+    const std::int32_t total = GetParam();
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(total) + 16, 0xFE);
+    for (std::int32_t i = 0; i < total; ++i) {
+        pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 % 251);
+    }
+    Histogram expected{};
+    for (std::int32_t i = 0; i < total; ++i) ++expected[pixels[static_cast<std::size_t>(i)]];
+    EXPECT_EQ(ComputeHistogram(pixels.data(), total), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelCounts, HistogramCount,
+                         testing::Values(0, 1, 7, 8, 9, 15, 17, 4097, 68 * 117 + 3, 9215),
+                         [](const auto& info) { return std::to_string(info.param) + "pixels"; });
 }  // namespace

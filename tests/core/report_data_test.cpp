@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -9,6 +10,10 @@
 
 #include "frame/frame_store.h"
 #include "tests/core/scratch_dir.h"
+
+#ifndef _WIN32
+#include "tests/core/file_open_hook.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -220,4 +225,27 @@ TEST_F(ReportFile, AMissingFileOrAFolderCannotBeOpened) {
     EXPECT_EQ(ReadReportFile(dir, work, length), ReportFileStatus::CannotOpen);
     ExpectUntouched();
 }
+
+// The file is measured, then opened and read: one that grows or shrinks in between is not the
+// file that was accepted, and is refused without touching the caller's buffer.
+class ReportFileChanging : public ReportFile, public testing::WithParamInterface<int> {};
+
+TEST_P(ReportFileChanging, BetweenTheLengthCheckAndTheReadIsAReadError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "changes the file from inside the C library's open, which only Linux lets us";
+#else
+    const fs::path file = WriteFile("changing.bin", 9856);
+    const auto newLength = static_cast<std::uintmax_t>(9856 + GetParam());
+    BeforeNextOpen(file, [&] { fs::resize_file(file, newLength); });
+    EXPECT_EQ(ReadReportFile(file, work, length), ReportFileStatus::ReadError);
+    EXPECT_EQ(fs::file_size(file), newLength) << "the change came before the read";
+    ExpectUntouched();
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ReportFileChanging, testing::Values(1, 4096, -1, -9856),
+                         [](const auto& info) {
+                             return (info.param > 0 ? "Grows" : "Shrinks") +
+                                    std::to_string(std::abs(info.param));
+                         });
 }  // namespace

@@ -102,4 +102,30 @@ TEST(SizeRulesRefusal, TheLargestFramesThatFitAreTaken) {
     EXPECT_TRUE(half.ok);
     EXPECT_EQ(half.width, 724);
 }
+
+// Around the frame store's 524,288 bytes: the rectangle rule takes a frame up to the store's
+// size, inclusive; a half square is taken by the integer half of the sample.
+struct EdgeSize {
+    std::size_t n;
+    bool taken;
+    std::int32_t width;
+    std::int32_t height;
+};
+
+class SizeRulesAtTheStoreLimit : public testing::TestWithParam<EdgeSize> {};
+
+TEST_P(SizeRulesAtTheStoreLimit, TakesWhatFitsAndRefusesThePrime) {
+    const EdgeSize e = GetParam();
+    const Shaped s = Shape(Counting(e.n));
+    EXPECT_EQ(s.ok, e.taken);
+    EXPECT_EQ(s.width, e.width);
+    EXPECT_EQ(s.height, e.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, SizeRulesAtTheStoreLimit,
+    testing::Values(EdgeSize{524286, true, 657, 798}, EdgeSize{524287, false, -1, -2},
+                    EdgeSize{524288, true, 512, 512}, EdgeSize{524289, true, 512, 512},
+                    EdgeSize{524290, false, -1, -2}),
+    [](const auto& info) { return std::to_string(info.param.n) + "bytes"; });
 }  // namespace

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/local_instance_marker.h"
 #include "qt_test_support.h"
@@ -17,8 +19,11 @@ namespace {
 class MarkerTest : public testing::Test {
   protected:
     MarkerTest() {
-        char pattern[] = "/tmp/veltrin-marker-XXXXXX";
-        dir = ::mkdtemp(pattern);
+        const std::string pattern =
+            (std::filesystem::temp_directory_path() / "veltrin-marker-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (::mkdtemp(name.data()) != nullptr) dir = name.data();
     }
     ~MarkerTest() override { std::filesystem::remove_all(dir); }
 
@@ -119,4 +124,22 @@ TEST_F(MarkerTest, RuntimeDirectoryMustBeTheUsersOwnAndPrivate) {
     LocalInstanceMarker unusable{std::filesystem::path()};
     EXPECT_TRUE(unusable.Claim("veltrin")) << "runs as the first copy, as Windows does";
 }
+
+// Any one permission for the group or for others makes the folder unfit for the lock and the
+// socket: another user could take the marker or answer in the running copy's place.
+class SharedRuntimeDirectory : public MarkerTest, public testing::WithParamInterface<mode_t> {};
+
+TEST_P(SharedRuntimeDirectory, IsRefused) {
+    const std::filesystem::path shared = dir / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0700 | GetParam()), 0);
+    EXPECT_TRUE(PrivateRuntimeDir(shared).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPermissionBit, SharedRuntimeDirectory,
+                         testing::Values(0040, 0020, 0010, 0004, 0002, 0001),
+                         [](const auto& info) {
+                             return "mode0" + std::to_string(700 + (info.param >> 3) * 10 +
+                                                             (info.param & 7));
+                         });
 }  // namespace

@@ -6,9 +6,10 @@
 #include <QWidget>
 #include <functional>
 
-// Processes events until the condition holds or the time runs out. Waits only for the event
-// loop to deliver what is already on its way.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+// Processes events until the condition holds. Waits only for the event loop to deliver what is
+// already on its way; the limit is a safety net against a hang, never a time in which something
+// should happen.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 60000) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired()) return false;

@@ -12,6 +12,7 @@
 #include "platform/linux/dialog_units.h"
 #include "platform/linux/no_reader_services.h"
 #include "station_fixture.h"
+#include "tests/core/scratch_dir.h"
 #include "ui/control_table.h"
 #include "ui/texts.h"
 
@@ -120,10 +121,9 @@ TEST_P(SimulatedStation, ButtonOpensCapturesLiveAndCloses) {
     EXPECT_EQ(station.Text(IDC_BANNER), Qs(texts::kBannerClosed));
     EXPECT_EQ(station.Text(IDC_OPEN_CLOSE), Qs(texts::kOpenDevice));
     ASSERT_TRUE(WaitUntilIdle());
-    // The loop may still report the capture the close cut short.
-    const QString status = station.Text(IDC_STATUS);
-    EXPECT_TRUE(status == Qs(texts::kInsertDevice) || status == Qs(texts::kCaptureFailed))
-        << status.toStdString();
+    station.host.Destroy();  // waits for the loop: nothing it says may come after the close
+    QApplication::processEvents();
+    EXPECT_EQ(station.Text(IDC_STATUS), Qs(texts::kInsertDevice));
     EXPECT_EQ(module.Stats().sessionsOpened, module.Stats().sessionsClosed);
 }
 
@@ -142,17 +142,16 @@ TEST_P(SimulatedStation, PluggingOpensAndUnpluggingCloses) {
     QApplication::processEvents();
     EXPECT_EQ(station.Picture().cacheKey(), last) << "no frame after the removal";
 
-    // The next module comes after the operator's pause. Without one, the ending loop's own close
-    // can land after the new arrival's open and close the new module again.
-    QTest::qWait(300);
+    // The next module comes straight away: the ending loop's own close must not land after the
+    // new arrival's open and close the new module again.
     module.Plug();
     ASSERT_TRUE(WaitUntil([&] { return station.Shown(IDC_BANNER); })) << "plugged in again";
     ASSERT_TRUE(WaitForLivePictures(2));
 }
 
 TEST_P(SimulatedStation, SaveFolderReceivesTheShownFrames) {
-    char pattern[] = "/tmp/veltrin-frames-XXXXXX";
-    const std::filesystem::path folder = ::mkdtemp(pattern);
+    const TestFolder scratch("veltrin-frames-");
+    const std::filesystem::path& folder = scratch.path();
     station.host.Dialog().SetSaveFolder(folder);
     station.host.Dialog().m_nSaveFile = 1;
     module.Plug();
@@ -165,29 +164,14 @@ TEST_P(SimulatedStation, SaveFolderReceivesTheShownFrames) {
                              std::filesystem::directory_iterator()) >= 2;
     }));
     station.Click(IDC_OPEN_CLOSE);
-    ASSERT_TRUE(WaitUntilIdle());
     // The close can come while the worker still runs that turn to its display step and saves its
-    // frame: wait until the folder holds finished files only and has stopped changing.
-    std::size_t lastCount = 0;
-    auto steadySince = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitUntil([&] {
-        std::size_t count = 0;
-        bool finished = true;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            ++count;
-            finished = finished && entry.path().extension() == ".bmp";
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (!finished || count != lastCount) steadySince = now;
-        lastCount = count;
-        return now - steadySince > std::chrono::milliseconds(200);
-    }));
+    // frame; the window's destruction waits for the worker, so the folder is final after it.
+    station.host.Destroy();
     const SimLayout layout = LayoutOf(GetParam());
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().extension(), ".bmp");
         EXPECT_EQ(entry.file_size(), 1078u + 3u * layout.width * layout.height) << entry.path();
     }
-    std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, SimulatedStation,

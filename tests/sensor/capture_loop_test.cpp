@@ -77,24 +77,24 @@ TEST_P(LoopEndTest, EndsThroughCloseDeviceWithoutShowingTheFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, LoopEndTest,
     testing::Values(
-        EndCase{"FlagClearAtStart", [](auto& t) { t.device.m_bCapturing = false; }, {"close"}, 0},
+        EndCase{"FlagClearAtStart", [](auto& t) { t.device.m_bCapturing = false; }, {"end 0"}, 0},
         EndCase{"CaptureFails",
                 [](auto& t) {
                     t.service.captureResults.push_back({WINBIO_E_BAD_CAPTURE, 3, {}});
                 },
-                {kFailed, "close"},
+                {kFailed, "end 0"},
                 1},
         EndCase{"SensorGoneAfterThePause",
                 [](auto& t) { t.clock.onSleep = [&t] { t.catalog.devices.pop_back(); }; },
-                {kOk, "close"},
+                {kOk, "end 0"},
                 1},
         EndCase{"LookupFails",
                 [](auto& t) { t.catalog.lookupResults.push_back(ReaderLookup::NoInterface); },
-                {kOk, "close"},
+                {kOk, "end 0"},
                 1},
         EndCase{"ReopenFails",
                 [](auto& t) { t.service.openResults.push_back(kBioFail); },
-                {kOk, "close"},
+                {kOk, "end 0"},
                 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -107,7 +107,7 @@ TEST_F(CaptureLoopTest, FailedLookupAfterThePausePrintsItsDiagnostic) {
 TEST_F(CaptureLoopTest, TurnsRepeatUntilACaptureFails) {
     service.captureResults = {{}, {}, {WINBIO_E_DEVICE_FAILURE, 0, {}}};
     Run();
-    EXPECT_EQ(host.Calls(), (Calls{kOk, "show", kOk, "show", kFailed, "close"}));
+    EXPECT_EQ(host.Calls(), (Calls{kOk, "show", kOk, "show", kFailed, "end 0"}));
     EXPECT_EQ(clock.Sleeps(), (std::vector<std::chrono::milliseconds>{300ms, 300ms}));
     EXPECT_EQ(catalog.enumerations, 2);
     ExpectNoSessionLeft();
@@ -126,7 +126,7 @@ TEST_F(CaptureLoopTest, EachTurnClosesBeforeThePauseAndReopensBeforeTheFrameIsSh
 TEST_F(CaptureLoopTest, FlagClearedMidTurnStillShowsThatTurnsFrame) {
     clock.onSleep = [&] { device.m_bCapturing = false; };
     Run();
-    EXPECT_EQ(host.Calls(), (Calls{kOk, "show", "close"}));
+    EXPECT_EQ(host.Calls(), (Calls{kOk, "show", "end 0"}));
     EXPECT_EQ(service.captures, 1);
     ExpectNoSessionLeft();
 }
@@ -134,27 +134,14 @@ TEST_F(CaptureLoopTest, FlagClearedMidTurnStillShowsThatTurnsFrame) {
 TEST_F(CaptureLoopTest, DeviceClosedMidTurnLeavesNoReopenedSession) {
     clock.onSleep = [&] { CloseDeviceLikeDialog(device); };
     Run();
-    EXPECT_EQ(host.Calls(), (Calls{kOk, "show"})) << "the close already ended the run";
+    // The loop hands over the close count from its start, so the dialog can tell that a close
+    // already ended this run.
+    EXPECT_EQ(host.Calls(), (Calls{kOk, "show", "end 0"}));
+    EXPECT_EQ(device.m_nCloses, 1u);
     EXPECT_EQ(service.opened, 2) << "the turn still reopens";
     ExpectNoSessionLeft();
 }
 
-TEST_F(CaptureLoopTest, DeviceReopenedMidTurnKeepsOneSessionAndCaptures) {
-    service.captureResults = {{}, {WINBIO_E_BAD_CAPTURE, 0, {}}};
-    clock.onSleep = [&] {
-        clock.onSleep = nullptr;
-        CloseDeviceLikeDialog(device);
-        ASSERT_TRUE(OpenDeviceLikeDialog(device));
-    };
-    Run();
-    // The open that came after the close owns the device now (its own start message runs the
-    // next loop): the ending loop must not close it.
-    EXPECT_EQ(host.Calls(), (Calls{kOk, "show", kFailed}));
-    EXPECT_TRUE(device.m_bDeviceOpen);
-    EXPECT_EQ(service.OpenSessions(), 1u);
-    CloseDeviceLikeDialog(device);
-    ExpectNoSessionLeft();
-}
 TEST_F(CaptureLoopTest, SessionHeldAfterAFailedOpenIsClosedWhenTheLoopEnds) {
     service.captureResults = {{WINBIO_E_DEVICE_FAILURE, 0, {}}};
     service.onCapture = [&] {
@@ -162,7 +149,7 @@ TEST_F(CaptureLoopTest, SessionHeldAfterAFailedOpenIsClosedWhenTheLoopEnds) {
         EXPECT_FALSE(OpenDeviceLikeDialog(device)) << "an arrival whose open fails";
     };
     Run();
-    EXPECT_EQ(host.Calls(), (Calls{kFailed, "close"}));
+    EXPECT_EQ(host.Calls(), (Calls{kFailed, "end 0"}));
     ExpectNoSessionLeft();
 }
 }  // namespace

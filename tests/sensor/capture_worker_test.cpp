@@ -56,7 +56,7 @@ TEST_F(CaptureWorkerTest, ThreadProcPausesThenRunsOneLoopPerStartUntilQuit) {
 
     EXPECT_EQ(clock.Sleeps(), std::vector<std::chrono::milliseconds>{200ms});
     // The second loop finds the flag the first loop's close cleared.
-    EXPECT_EQ(host.Calls(), (Calls{"status 采图失败", "close", "close"}));
+    EXPECT_EQ(host.Calls(), (Calls{"status 采图失败", "end 0", "end 1"}));
     EXPECT_EQ(service.captures, 1);
 }
 
@@ -66,10 +66,10 @@ TEST_F(CaptureWorkerTest, StartPostedBeforeTheThreadRunsIsKept) {
     worker.PostStart();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(worker.Start());
-    host.WaitForCloses(1);
+    host.WaitForEnds(1);
     worker.Stop();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(host.Calls(), (Calls{"status 采图失败", "close"}));
+    EXPECT_EQ(host.Calls(), (Calls{"status 采图失败", "end 0"}));
 }
 
 TEST_F(CaptureWorkerTest, ThreadThatCannotBeCreatedIsReportedAndStopIsHarmless) {
@@ -101,7 +101,7 @@ TEST_F(CaptureWorkerTest, StopCancelsABlockedCaptureAndWaitsForTheLoopsEnd) {
     thread.join();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\n 生物识别操作在可以完成之前被取消; reason:0x80098004\n");
-    EXPECT_EQ(host.Calls(), (Calls{"status 采图失败", "close"}));
+    EXPECT_EQ(host.Calls(), (Calls{"status 采图失败", "end 0"}));
     EXPECT_EQ(service.OpenSessions(), 0u);
     EXPECT_EQ(service.closesDuringCapture, 0);
 }

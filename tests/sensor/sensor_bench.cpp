@@ -41,7 +41,7 @@ class TimedService : public IBiometricService {
     IBiometricService& m_inner;
 };
 
-// Ends the loop after one turn, as a close would, and lets the dialog-like close run.
+// Ends the loop after one turn; the loop's end closes the device, as nothing else closes it here.
 class OneTurnHost : public ICaptureHost {
   public:
     explicit OneTurnHost(DeviceState& device) : m_device(device) {}
@@ -50,11 +50,9 @@ class OneTurnHost : public ICaptureHost {
         std::lock_guard lock(m_device.m_mutex);
         m_device.m_bCapturing = false;
     }
-    void EndCaptureLoop(std::uint64_t closesAtLoopStart) override {
+    void EndCaptureLoop(std::uint64_t) override {
         std::unique_lock lock(m_device.m_mutex);
-        if (m_device.m_nCloses != closesAtLoopStart || !m_device.m_bDeviceOpen) return;
         m_device.m_bDeviceOpen = false;
-        ++m_device.m_nCloses;
         m_device.m_link.CloseSession(lock);
     }
 

@@ -31,9 +31,9 @@ class StormHost : public ICaptureHost {
         ASSERT_LE(static_cast<std::size_t>(g_nFrameWidth) * g_nFrameHeight, kFrameCapacity);
         frames.fetch_add(1);
     }
-    void EndCaptureLoop(std::uint64_t closesAtLoopStart) override {
-        EndCaptureLoopLikeDialog(m_device, closesAtLoopStart);
-    }
+    // The storm is about the link's sessions, so every end closes; which of two overlapping
+    // loops may close is stormed on the real dialog (tests/ui/dialog_stress_test.cpp).
+    void EndCaptureLoop(std::uint64_t) override { CloseDeviceLikeDialog(m_device); }
 
     std::atomic<int> frames{0};
 
@@ -55,14 +55,19 @@ TEST(SensorStress, StormsKeepSessionsBalanced) {
         ASSERT_TRUE(worker.Start());
 
         std::atomic<bool> painting{true};
+        std::atomic<std::uint64_t> pixelsPainted{0};
         std::thread painter([&] {
-            std::uint32_t sum = 0;
-            while (painting.load()) {
+            // Reads the whole frame under its lock, as a paint does, while captures write it.
+            volatile std::uint8_t lastSum = 0;
+            do {
                 std::lock_guard lock(g_frameMutex);
-                for (std::int32_t i = 0; i < g_nFrameWidth * g_nFrameHeight; ++i)
-                    sum += g_pFrame[i];
-            }
-            EXPECT_GE(sum, 0u);
+                const std::size_t count = static_cast<std::size_t>(g_nFrameWidth) * g_nFrameHeight;
+                ASSERT_LE(count, kFrameCapacity);
+                std::uint8_t sum = 0;
+                for (std::size_t i = 0; i < count; ++i) sum = static_cast<std::uint8_t>(sum + g_pFrame[i]);
+                lastSum = sum;
+                pixelsPainted.fetch_add(count);
+            } while (painting.load());
         });
 
         std::mt19937 random(20240601);
@@ -104,6 +109,7 @@ TEST(SensorStress, StormsKeepSessionsBalanced) {
         painting = false;
         painter.join();
         EXPECT_GT(host.frames.load(), 0);
+        EXPECT_GT(pixelsPainted.load(), 0u);
     }
     ReleaseFrameStore();
 

@@ -3,16 +3,16 @@
 #include <utility>
 
 std::filesystem::path FreshTestFolder(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string unique = name;
-    if (info != nullptr) unique += std::string("-") + info->test_suite_name() + "-" + info->name();
-    for (char& c : unique) {
-        if (c == '/') c = '_';
+    return MakeUniqueTestFolder("veltrin-ui-" + name + "-");
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds safetyNet) {
+    const auto deadline = std::chrono::steady_clock::now() + safetyNet;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const auto folder = std::filesystem::temp_directory_path() / "veltrin-ui-tests" / unique;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return true;
 }
 
 DialogHarness::DialogHarness(Worker worker) : saveFolder(FreshTestFolder("frames")) {

@@ -9,15 +9,11 @@
 #include <thread>
 
 #include "platform/sim/sim_sensor_module.h"
-#include "sensor/clock.h"
+#include "tests/core/scratch_dir.h"
+#include "tests/sensor/fakes/fake_clock.h"
 #include "tests/ui/fake_marker.h"
 #include "tests/ui/recording_window.h"
 #include "ui/veltrin_dlg.h"
-
-class NoWaitClock final : public IClock {
-  public:
-    void Sleep(std::chrono::milliseconds) override {}
-};
 
 // A dialog over the recording window and the simulated module, plugged in and with captures
 // that wait for a finger until told otherwise. The worker's thread is held back until
@@ -43,7 +39,7 @@ class DialogHarness {
     RecordingWindow window;
     SimSensorModule sensor;
     FakeMarker marker;
-    NoWaitClock clock;
+    FakeClock clock;  // the worker's pauses cost nothing; onSleep acts inside one
     std::filesystem::path saveFolder;
 
   private:
@@ -55,3 +51,8 @@ class DialogHarness {
 
 // A folder of its own for each test, removed afterwards.
 std::filesystem::path FreshTestFolder(const std::string& name);
+
+// Waits until the condition holds, for something the test has set going. The limit is only a
+// safety net against a hang: false means the event never came.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::seconds safetyNet = std::chrono::seconds(60));

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "frame/frame_store.h"
@@ -96,16 +99,36 @@ TEST(DialogHandlers, OnlyTheBannersStaticRequestGetsTheBannerStyle) {
     EXPECT_EQ(dlg.OnCtlColor(IDC_BANNER, CtlColorKind::Static).textColour, 0u);
 }
 
-TEST(DialogHandlers, OtherDeviceEventsEnterAndOkDoNothing) {
+class OtherDeviceEvent : public testing::TestWithParam<std::uint32_t> {};
+
+// Only arrival and removal-complete move the state machine: neither a closed nor an open device
+// notices any other event, and neither does Enter.
+TEST_P(OtherDeviceEvent, ChangesNothingClosedOrOpen) {
     DialogHarness h;
-    const std::size_t mark = h.window.Mark();
-    for (std::uint32_t event : {0x0007u, 0x8001u, 0x8003u, 0x8006u, 0x0018u}) {
-        EXPECT_TRUE(h.Dialog().OnDeviceChange(event));
-    }
+    std::size_t mark = h.window.Mark();
+    EXPECT_TRUE(h.Dialog().OnDeviceChange(GetParam()));
     h.Dialog().OnOK();
     EXPECT_TRUE(h.window.EventsSince(mark).empty());
     EXPECT_EQ(h.sensor.Stats().sessionsOpened, 0u);
+
+    h.Dialog().OnOpenClose();
+    mark = h.window.Mark();
+    EXPECT_TRUE(h.Dialog().OnDeviceChange(GetParam()));
+    h.Dialog().OnOK();
+    EXPECT_TRUE(h.window.EventsSince(mark).empty());
+    EXPECT_EQ(h.Flags(), std::make_pair(true, true));
+    EXPECT_EQ(h.sensor.Stats().sessionsOpened, 1u);
+    EXPECT_EQ(h.sensor.Stats().openSessions, 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Events, OtherDeviceEvent,
+                         testing::Values(0x0007u, 0x8001u, 0x8002u, 0x8003u, 0x8005u, 0x8006u,
+                                         0x0018u),
+                         [](const auto& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "x%04X", info.param);
+                             return std::string(name);
+                         });
 
 TEST(DialogHandlers, MinimisedPaintDrawsOnlyTheIcon) {
     DialogHarness h;
@@ -138,7 +161,7 @@ TEST(DialogLiveCapture, FramesFlowUntilTheOperatorCloses) {
     h.sensor.SetCaptureTime(std::chrono::milliseconds(0));
     h.sensor.SetCapturesBlock(false);
     h.Dialog().OnOpenClose();
-    while (h.window.PaintCount() < 3) std::this_thread::yield();
+    ASSERT_TRUE(WaitUntil([&] { return h.window.PaintCount() >= 3; }));
     EXPECT_EQ(h.window.LastPaintHeader()->biWidth, 96);
     h.Dialog().OnOpenClose();
     h.Destroy();
@@ -153,7 +176,7 @@ TEST(DialogLiveCapture, AFailedCaptureEndsTheLoopWithTheDeviceClosed) {
     h.sensor.SetCaptureTime(std::chrono::milliseconds(0));
     h.sensor.SetCapturesBlock(false);
     h.Dialog().OnOpenClose();
-    while (h.Flags().first) std::this_thread::yield();
+    ASSERT_TRUE(WaitUntil([&] { return !h.Flags().first; }));
     const auto events = h.window.Events();
     const auto failed =
         std::find(events.begin(), events.end(), TextEvent(IDC_STATUS, texts::kCaptureFailed));
@@ -193,5 +216,64 @@ TEST(DialogHandlers, RemovalGivesBackASessionLeftBehindAFailedReopenWithoutAText
     h.Dialog().OnDeviceChange(DBT_DEVICEREMOVECOMPLETE);
     EXPECT_TRUE(h.window.EventsSince(mark).empty());
     EXPECT_EQ(h.sensor.Stats().openSessions, 0u);
+}
+
+// The operator unplugs the module and plugs it back in while the loop pauses between captures,
+// and the loop's next capture fails. The re-plug opened the device again and posted a loop of its
+// own: the ending loop must leave that device open, so live pictures go on.
+TEST(DialogReplug, AReplugInsideThePauseKeepsTheNewDeviceCapturing) {
+    DialogHarness h(DialogHarness::Worker::Running);
+    h.sensor.SetCaptureTime(std::chrono::milliseconds(0));
+    h.sensor.SetCapturesBlock(false);
+
+    std::atomic<int> pauses{0};
+    h.clock.onSleep = [&] {
+        if (h.clock.Sleeps().back() != std::chrono::milliseconds(300)) return;
+        if (pauses.load() == 0) {
+            h.sensor.Unplug();
+            h.Dialog().OnDeviceChange(DBT_DEVICEREMOVECOMPLETE);
+            h.sensor.Plug();
+            h.sensor.InjectCaptureFault({SimFault::DeviceFailure});
+            h.Dialog().OnDeviceChange(DBT_DEVICEARRIVAL);
+        }
+        ++pauses;
+    };
+    h.Dialog().OnOpenClose();
+
+    // The first loop's failed capture is the second capture; a pause after a third one means
+    // the re-plug's loop captures.
+    ASSERT_TRUE(WaitUntil([&] {
+        return pauses.load() >= 2 ||
+               (h.sensor.Stats().capturesStarted >= 2 && !h.Flags().first);
+    }));
+    EXPECT_GE(pauses.load(), 2) << "the ending loop closed the re-plugged device";
+    EXPECT_TRUE(h.Flags().first);
+    EXPECT_EQ(h.window.VisibilityOf(IDC_BANNER), true);
+    EXPECT_EQ(h.window.TextOf(IDC_OPEN_CLOSE), texts::kCloseDevice);
+
+    h.Dialog().OnOpenClose();
+    h.Destroy();
+    h.ExpectSessionBooksBalanced();
+}
+
+// The operator closes while the loop pauses: that close ended the run. The turn still reopens
+// and shows its frame, then gives that session back; the close's texts stay.
+TEST(DialogReplug, ACloseInsideThePauseLeavesNoSessionOpen) {
+    DialogHarness h(DialogHarness::Worker::Running);
+    h.sensor.SetCaptureTime(std::chrono::milliseconds(0));
+    h.sensor.SetCapturesBlock(false);
+    std::atomic<bool> closed{false};
+    h.clock.onSleep = [&] {
+        if (h.clock.Sleeps().back() != std::chrono::milliseconds(300)) return;
+        h.Dialog().OnOpenClose();
+        closed = true;
+    };
+    h.Dialog().OnOpenClose();
+    ASSERT_TRUE(WaitUntil([&] { return closed.load(); }));
+    h.Destroy();  // waits for the loop's end
+    EXPECT_EQ(h.sensor.Stats().capturesStarted, 1u);
+    EXPECT_EQ(h.sensor.Stats().sessionsOpened, 2u);
+    EXPECT_EQ(h.window.TextOf(IDC_STATUS), texts::kInsertDevice);
+    h.ExpectSessionBooksBalanced();
 }
 }  // namespace

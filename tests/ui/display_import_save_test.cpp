@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <chrono>
+#include <cstdlib>
 #include <numeric>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "frame/frame_store.h"
@@ -117,7 +121,8 @@ TEST(FrameSaving, AFolderThatCannotBeMadeStillShowsTheFrame) {
 }
 
 TEST(FrameSaving, NamesNeverMeetAnExistingFile) {
-    const auto folder = FreshTestFolder("names");
+    const TestFolder scratch("veltrin-names-");
+    const auto& folder = scratch.path();
     const auto now = std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 20000);
     FrameFileNamer probe;
     const auto first = probe.Next(folder, now);
@@ -130,7 +135,6 @@ TEST(FrameSaving, NamesNeverMeetAnExistingFile) {
     ASSERT_TRUE(second);
     EXPECT_NE(*second, *first);
     EXPECT_FALSE(std::filesystem::exists(*second));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(FrameSaving, SaveImageWritesABlackFrameAndSaysWhere) {
@@ -194,4 +198,79 @@ TEST(ReportImport, RefusedOrAbandonedImportsChangeNothing) {
         EXPECT_EQ(FrameBytes(), before);
     }
 }
+
+TEST(FrameSaving, NamesCarryTheUtcDateAndTimeInOrder) {
+    const TestFolder scratch("veltrin-names-");
+    using namespace std::chrono;
+    // 7 March 2024, 14:05:09.042 UTC: day and month cannot stand in for each other.
+    const auto now = sys_days{year{2024} / March / 7} + hours{14} + minutes{5} + seconds{9} +
+                     milliseconds{42};
+    FrameFileNamer namer;
+    const auto first = namer.Next(scratch.path(), now);
+    const auto second = namer.Next(scratch.path(), now);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->filename().string(), "frame-20240307-140509-042-000001.bmp");
+    EXPECT_EQ(second->filename().string(), "frame-20240307-140509-042-000002.bmp");
+    EXPECT_EQ(first->parent_path(), scratch.path());
+}
+
+// Sets or clears one environment variable for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        Set(value);
+    }
+    ~ScopedEnv() { Set(m_old ? m_old->c_str() : nullptr); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    void Set(const char* value) {
+#ifdef _WIN32
+        _putenv_s(m_name.c_str(), value != nullptr ? value : "");
+#else
+        if (value != nullptr) {
+            ::setenv(m_name.c_str(), value, 1);
+        } else {
+            ::unsetenv(m_name.c_str());
+        }
+#endif
+    }
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+struct DefaultFolderCase {
+    const char* name;
+    const char* framesDir;
+    const char* home;
+    const char* userProfile;
+    std::filesystem::path expected;
+};
+
+class DefaultSaveFolderChoice : public testing::TestWithParam<DefaultFolderCase> {};
+
+TEST_P(DefaultSaveFolderChoice, FollowsTheEnvironment) {
+    const DefaultFolderCase& c = GetParam();
+    const ScopedEnv frames("VELTRIN_FRAMES_DIR", c.framesDir);
+    const ScopedEnv home("HOME", c.home);
+    const ScopedEnv profile("USERPROFILE", c.userProfile);
+    EXPECT_EQ(DefaultSaveFolder(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, DefaultSaveFolderChoice,
+    testing::Values(
+        DefaultFolderCase{"FramesDirFirst", "/srv/frames", "/home/op", "C:/Users/op",
+                          "/srv/frames"},
+        DefaultFolderCase{"ThenHome", nullptr, "/home/op", "C:/Users/op",
+                          std::filesystem::path("/home/op") / "veltrin-frames"},
+        DefaultFolderCase{"EmptyCountsAsUnset", "", "/home/op", nullptr,
+                          std::filesystem::path("/home/op") / "veltrin-frames"},
+        DefaultFolderCase{"ThenTheUserProfile", nullptr, nullptr, "C:/Users/op",
+                          std::filesystem::path("C:/Users/op") / "veltrin-frames"},
+        DefaultFolderCase{"ElseTheCurrentFolder", nullptr, nullptr, nullptr,
+                          std::filesystem::path(".") / "veltrin-frames"}),
+    [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

@@ -48,6 +48,11 @@ std::vector<WindowEvent> Then(std::vector<WindowEvent> events, const WindowEvent
     return events;
 }
 
+std::vector<WindowEvent> Before(const WindowEvent& first, std::vector<WindowEvent> events) {
+    events.insert(events.begin(), first);
+    return events;
+}
+
 const std::vector<WindowEvent> kOpenFailed{TextEvent(IDC_STATUS, texts::kOpenFailed)};
 
 const Row kRows[] = {
@@ -72,7 +77,9 @@ const Row kRows[] = {
      Then(ClosedTexts(), kCheckCleared)},
     {"CloseByRemoval", From::Open, Event::RemovalComplete, Sensor::Ready, false, false, 0,
      ClosedTexts()},
-    {"CloseAtLoopEnd", From::Open, Event::LoopEnd, Sensor::Ready, false, false, 0, ClosedTexts()},
+    // The loop's capture fails, and the loop's end closes the device it was started for.
+    {"CloseAtLoopEnd", From::Open, Event::LoopEnd, Sensor::Ready, false, false, 0,
+     Before(TextEvent(IDC_STATUS, texts::kCaptureFailed), ClosedTexts())},
     {"SessionOnlyClosedByRemoval", From::SessionOnly, Event::RemovalComplete, Sensor::Ready, false,
      false, 0, ClosedTexts()},
     {"SessionOnlyClosedByButton", From::SessionOnly, Event::ButtonClick, Sensor::Ready, false,
@@ -134,7 +141,24 @@ void Reach(DialogHarness& h, From from) {
     }
 }
 
-void Apply(CVeltrinDlg& dlg, Event event) {
+// The end of the capture loop the open posted, run by the real worker: its capture fails. The
+// dialog's destruction waits for the loop to end; it changes no text itself.
+void EndTheLoop(DialogHarness& h) {
+    h.sensor.SetCapturesBlock(false);
+    h.sensor.SetCaptureTime(std::chrono::milliseconds(0));
+    h.sensor.InjectCaptureFault({SimFault::DeviceFailure});
+    const bool loopWillCapture = h.Flags().second;
+    h.RunWorker();
+    if (loopWillCapture) {
+        ASSERT_TRUE(WaitUntil([&] { return h.sensor.Stats().capturesStarted >= 1; }));
+    }
+    testing::internal::CaptureStdout();
+    h.Destroy();
+    testing::internal::GetCapturedStdout();
+}
+
+void Apply(DialogHarness& h, Event event) {
+    CVeltrinDlg& dlg = h.Dialog();
     switch (event) {
         case Event::ButtonClick:
             dlg.OnOpenClose();
@@ -146,7 +170,7 @@ void Apply(CVeltrinDlg& dlg, Event event) {
             EXPECT_TRUE(dlg.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE));
             break;
         case Event::LoopEnd:
-            dlg.CloseDevice();
+            EndTheLoop(h);
             break;
         case Event::HiddenOpen:
             dlg.OnOpen();
@@ -162,7 +186,7 @@ TEST_P(StateTable, Transition) {
     h.sensor.SetOpenFails(row.sensor == Sensor::OpenRefused);
     const std::size_t mark = h.window.Mark();
 
-    Apply(h.Dialog(), row.event);
+    Apply(h, row.event);
 
     EXPECT_EQ(h.Flags(), std::make_pair(row.deviceOpen, row.capturing));
     EXPECT_EQ(h.window.EventsSince(mark), row.effects);

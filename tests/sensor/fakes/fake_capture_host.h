@@ -25,15 +25,6 @@ inline void CloseDeviceLikeDialog(DeviceState& device) {
     CloseDeviceLocked(device, lock);
 }
 
-// The dialog's end of a capture loop: no close when one has happened since the loop started.
-// True when the close ran (a no-op on a device that reads closed).
-inline bool EndCaptureLoopLikeDialog(DeviceState& device, std::uint64_t closesAtLoopStart) {
-    std::unique_lock lock(device.m_mutex);
-    if (device.m_nCloses != closesAtLoopStart) return false;
-    CloseDeviceLocked(device, lock);
-    return true;
-}
-
 // The dialog's open operation without its texts: lookup, session, flags.
 inline bool OpenDeviceLikeDialog(DeviceState& device) {
     std::lock_guard lock(device.m_mutex);
@@ -46,7 +37,10 @@ inline bool OpenDeviceLikeDialog(DeviceState& device) {
     return true;
 }
 
-// Logs what the loop asks of the dialog: "status <text>", "show", "close".
+// Logs what the loop asks of its host: "status <text>", "show", and "end <n>" with the close
+// count the loop started from. Every end closes the device, as a host that never runs two loops
+// may; which of two overlapping loops may close is the dialog's rule, and its tests drive the
+// real dialog (tests/ui).
 class FakeCaptureHost : public ICaptureHost {
   public:
     explicit FakeCaptureHost(DeviceState& device) : m_device(device) {}
@@ -57,7 +51,8 @@ class FakeCaptureHost : public ICaptureHost {
         if (onShowFrame) onShowFrame();
     }
     void EndCaptureLoop(std::uint64_t closesAtLoopStart) override {
-        if (EndCaptureLoopLikeDialog(m_device, closesAtLoopStart)) Record("close");
+        CloseDeviceLikeDialog(m_device);
+        Record("end " + std::to_string(closesAtLoopStart));
     }
 
     std::vector<std::string> Calls() {
@@ -65,10 +60,10 @@ class FakeCaptureHost : public ICaptureHost {
         return m_calls;
     }
 
-    // Waits (really) until the loop has closed the device this many times.
-    void WaitForCloses(int count) {
+    // Waits (really) until loops have ended this many times.
+    void WaitForEnds(int count) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_closes >= count; });
+        m_changed.wait(lock, [&] { return m_ends >= count; });
     }
 
     std::function<void()> onShowFrame;
@@ -76,7 +71,7 @@ class FakeCaptureHost : public ICaptureHost {
   private:
     void Record(std::string call) {
         std::lock_guard lock(m_mutex);
-        if (call == "close") ++m_closes;
+        if (call.starts_with("end ")) ++m_ends;
         m_calls.push_back(std::move(call));
         m_changed.notify_all();
     }
@@ -85,5 +80,5 @@ class FakeCaptureHost : public ICaptureHost {
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::string> m_calls;
-    int m_closes = 0;
+    int m_ends = 0;
 };
