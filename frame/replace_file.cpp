@@ -1,6 +1,7 @@
 #include "frame/replace_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -43,12 +44,16 @@ bool ReplaceFileContents(const std::filesystem::path& target,
     const std::filesystem::path temporary = TemporaryNameBeside(target);
     std::error_code error;
     if (!WriteAll(temporary, parts)) {
+        const int cause = errno;  // the clean-up below must not replace it
         std::filesystem::remove(temporary, error);
+        errno = cause;
         return false;
     }
     std::filesystem::rename(temporary, target, error);
     if (error) {
+        const int cause = error.value();
         std::filesystem::remove(temporary, error);
+        errno = cause;
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 // Writing frames to disk: the save step of the display step and the hidden Save image action.
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -16,10 +18,29 @@ void CVeltrinDlg::SetSaveFolder(std::filesystem::path folder) {
 }
 
 void CVeltrinDlg::SaveShownFrame() {
-    // A frame that cannot be saved is still shown; the display does not depend on the file.
-    if (const auto name = m_impl->NextSaveFile(m_saveFolder)) {
-        SaveGreyFrameAsBmp(*name, g_pFrame, g_nFrameWidth, g_nFrameHeight);
+    // A frame that cannot be saved is still shown; the display does not depend on the file. The
+    // operator's standard error hears of it once when saving stops working and once when it
+    // works again, not for every frame.
+    std::string reason = "the folder cannot be made";
+    const auto name = m_impl->NextSaveFile(m_saveFolder);
+    bool saved = false;
+    if (name) {
+        saved = SaveGreyFrameAsBmp(*name, g_pFrame, g_nFrameWidth, g_nFrameHeight);
+        if (!saved) reason = std::strerror(errno);
     }
+    std::lock_guard lock(m_impl->saveMutex);
+    if (saved == !m_impl->savingFails) return;
+    m_impl->savingFails = !saved;
+    const std::u8string folder = m_saveFolder.u8string();
+    if (saved) {
+        std::fprintf(stderr, "%s: saving frames in %s again\n", m_services.markerName.c_str(),
+                     reinterpret_cast<const char*>(folder.c_str()));
+    } else {
+        std::fprintf(stderr, "%s: cannot save frames in %s: %s; the picture goes on\n",
+                     m_services.markerName.c_str(), reinterpret_cast<const char*>(folder.c_str()),
+                     reason.c_str());
+    }
+    std::fflush(stderr);
 }
 
 void CVeltrinDlg::OnSaveImage() {

@@ -18,8 +18,9 @@ struct CVeltrinDlg::Impl {
 
     CaptureWorker worker;
 
-    std::mutex saveMutex;  // the save folder and the file sequence
+    std::mutex saveMutex;  // the save folder, the file sequence and the failure report
     FrameFileNamer namer;
+    bool savingFails = false;  // reported once on standard error until a save works again
 
     // The next free file name in folder, which the dialog guards with saveMutex.
     std::optional<std::filesystem::path> NextSaveFile(const std::filesystem::path& folder) {

@@ -1,9 +1,13 @@
 // veltrin: the Linux station. With --simulate a simulated module is plugged in about a second
 // after start; otherwise the real biometric service is asked, which Linux does not have yet.
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFileInfo>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,10 +32,19 @@
 namespace {
 constexpr std::chrono::milliseconds kSimulatedPlugDelay{1000};
 
-bool PrepareSaveFolder(const std::filesystem::path& folder) {
+// Makes the save folder and proves that a file can be created in it, since saving later fails
+// only on standard error. Empty when it can be used; otherwise why not.
+std::string PrepareSaveFolder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    return std::filesystem::is_directory(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) return "not a folder that can be made";
+    const std::filesystem::path probe =
+        folder / (".veltrin-write-check-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::string("cannot create a file in it: ") + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
 }
 }  // namespace
 
@@ -51,10 +64,12 @@ int main(int argc, char** argv) {
         std::printf("veltrin %s\n", VELTRIN_VERSION);
         return 0;
     }
-    if (options.saveDir && !PrepareSaveFolder(*options.saveDir)) {
-        std::fprintf(stderr, "veltrin: cannot save frames in %s: not a folder that can be made\n",
-                     options.saveDir->c_str());
-        return 2;
+    if (options.saveDir) {
+        if (const std::string refusal = PrepareSaveFolder(*options.saveDir); !refusal.empty()) {
+            std::fprintf(stderr, "veltrin: cannot save frames in %s: %s\n",
+                         options.saveDir->c_str(), refusal.c_str());
+            return 2;
+        }
     }
 
     QApplication application(argc, argv);

@@ -120,6 +120,55 @@ TEST(FrameSaving, AFolderThatCannotBeMadeStillShowsTheFrame) {
     EXPECT_EQ(h.window.PaintCount(), paints + 1);
 }
 
+// Saving that stops working is said once on standard error, with the reason, and once more when
+// it works again; the picture goes on either way.
+TEST(FrameSaving, FailuresAndRecoveryAreReportedOnceEach) {
+    DialogHarness h;
+    const auto blocked = WriteFile(h.saveFolder, "not-a-folder", {1}) / "frames";
+    const auto good = h.saveFolder / "frames";
+    h.Dialog().m_nSaveFile = 1;
+    PutFrame(96, 96);
+    const auto showFrames = [&](int count) {
+        for (int i = 0; i < count; ++i) h.Dialog().ShowFrame();
+    };
+    const std::size_t paints = h.window.PaintCount();
+
+    ::testing::internal::CaptureStderr();
+    h.Dialog().SetSaveFolder(blocked);
+    showFrames(3);
+    h.Dialog().SetSaveFolder(good);
+    showFrames(2);
+    h.Dialog().SetSaveFolder(blocked);
+    showFrames(2);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    const std::string failed = "Veltrin: cannot save frames in " + blocked.u8string() +
+                               ": the folder cannot be made; the picture goes on\n";
+    EXPECT_EQ(errors, failed + "Veltrin: saving frames in " + good.u8string() + " again\n" +
+                          failed);
+    EXPECT_EQ(h.window.PaintCount(), paints + 7);
+    EXPECT_EQ(FilesIn(good).size(), 2u);
+}
+
+// A folder that exists and takes no file: the reason is the system's.
+TEST(FrameSaving, AWriteThatFailsSaysWhy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a folder that exists and refuses new files";
+#else
+    DialogHarness h;
+    h.Dialog().SetSaveFolder("/sys");  // refuses new files to every user, root too
+    h.Dialog().m_nSaveFile = 1;
+    PutFrame(96, 96);
+    ::testing::internal::CaptureStderr();
+    h.Dialog().ShowFrame();
+    h.Dialog().ShowFrame();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(errors.starts_with("Veltrin: cannot save frames in /sys: ")) << errors;
+    EXPECT_EQ(errors.find("No such file"), std::string::npos) << "the clean-up's error, not the cause";
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+#endif
+}
+
 TEST(FrameSaving, NamesNeverMeetAnExistingFile) {
     const TestFolder scratch("veltrin-names-");
     const auto& folder = scratch.path();

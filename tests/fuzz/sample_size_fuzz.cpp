@@ -1,0 +1,52 @@
+// The sample size rules on samples of any size up to twice the frame store: a refused sample
+// changes nothing; a taken one gives a frame within the store, of no more pixels than the sample
+// has bytes, and writes no pixel beyond that frame. The first four input bytes choose the size
+// (little-endian, modulo the range); the rest is repeated to fill the sample.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "frame/frame_store.h"
+#include "sensor/sample_geometry.h"
+#include "tests/fuzz/fuzz_contract.h"
+
+namespace {
+constexpr std::uint8_t kUntouched = 0xEE;
+constexpr std::size_t kLargestSample = 2 * kFrameCapacity + 64;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) return 0;
+    std::uint32_t chosen = 0;
+    for (int i = 3; i >= 0; --i) chosen = chosen << 8 | data[i];
+    const std::size_t n = chosen % (kLargestSample + 1);
+    const std::span<const std::uint8_t> pattern(data + 4, size - 4);
+
+    std::vector<std::uint8_t> sample(n);
+    for (std::size_t i = 0; i < n && !pattern.empty(); ++i) sample[i] = pattern[i % pattern.size()];
+
+    // Exactly the store's size, so a write past it is a heap overflow the sanitizer reports.
+    static std::vector<std::uint8_t> frame(kFrameCapacity);
+    std::fill(frame.begin(), frame.end(), kUntouched);
+    std::int32_t width = -1;
+    std::int32_t height = -2;
+    const bool taken = ApplySizeRules(sample, frame.data(), width, height);
+
+    const auto untouchedFrom = [&](std::size_t first) {
+        return std::all_of(frame.begin() + static_cast<std::ptrdiff_t>(first), frame.end(),
+                           [](std::uint8_t b) { return b == kUntouched; });
+    };
+    if (!taken) {
+        FUZZ_CONTRACT(width == -1 && height == -2);
+        FUZZ_CONTRACT(untouchedFrom(0));
+        return 0;
+    }
+    FUZZ_CONTRACT(width >= 0 && height >= 0);
+    const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    FUZZ_CONTRACT(pixels <= kFrameCapacity);
+    FUZZ_CONTRACT(pixels <= n);
+    FUZZ_CONTRACT(untouchedFrom(pixels));
+    return 0;
+}
