@@ -1,5 +1,6 @@
 #include "frame/bmp_writer.h"
 
+#include <algorithm>
 #include <span>
 
 #include "frame/expand_grey.h"
@@ -47,9 +48,25 @@ bool WriteBmpFrame(const std::filesystem::path& name, const std::uint8_t* pixels
                                       std::span<const std::uint8_t>(pixels, pixelBytes)});
 }
 
+bool EncodeGreyFrameAsBmp(const std::uint8_t* grey, std::int32_t width, std::int32_t height,
+                          std::vector<std::uint8_t>& file) {
+    file.clear();
+    if (width < 0 || height < 0) return false;
+    const std::int32_t stride = StrideFor(width);
+    const std::size_t pixelBytes =
+        3 * static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    file.resize(kBmpHeaderSize + pixelBytes);
+    BmpHeader header;
+    BuildBmpHeader(header, stride, height);
+    std::copy(header.begin(), header.end(), file.begin());
+    if (pixelBytes > 0) ExpandGreyToRgb(grey, file.data() + kBmpHeaderSize, width, height, stride);
+    return true;
+}
+
 bool SaveGreyFrameAsBmp(const std::filesystem::path& name, const std::uint8_t* grey,
                         std::int32_t width, std::int32_t height) {
-    if (width < 0 || height < 0) return false;
-    const std::vector<std::uint8_t> rgb = ExpandFrame(grey, width, height);
-    return WriteBmpFrame(name, rgb.data(), StrideFor(width), height);
+    // One buffer, so the file goes out in one write.
+    std::vector<std::uint8_t> file;
+    if (!EncodeGreyFrameAsBmp(grey, width, height, file)) return false;
+    return ReplaceFileContents(name, {std::span<const std::uint8_t>(file)});
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 inline constexpr std::size_t kBmpHeaderSize = 1078;
 using BmpHeader = std::array<std::uint8_t, kBmpHeaderSize>;
@@ -13,6 +14,10 @@ void BuildBmpHeader(BmpHeader& header, std::int32_t stride, std::int32_t height)
 // only when complete (written beside it, then renamed); false on any failure.
 bool WriteBmpFrame(const std::filesystem::path& name, const std::uint8_t* pixels,
                    std::int32_t stride, std::int32_t height);
+// The whole file of a grey frame, header block and expanded pixels, into `file` (resized; its
+// capacity is reused). False, with `file` empty, for a negative width or height.
+bool EncodeGreyFrameAsBmp(const std::uint8_t* grey, std::int32_t width, std::int32_t height,
+                          std::vector<std::uint8_t>& file);
 // Expands a grey frame and writes it: what the station saves for a displayed frame.
 bool SaveGreyFrameAsBmp(const std::filesystem::path& name, const std::uint8_t* grey,
                         std::int32_t width, std::int32_t height);

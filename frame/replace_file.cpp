@@ -1,60 +1,108 @@
 #include "frame/replace_file.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
-#include <random>
-#include <string>
-#include <system_error>
+
+#include "frame/temporary_files.h"
+
+namespace fs = std::filesystem;
 
 namespace {
-// Two writers, in this process or another, must never share a temporary name.
-std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
-    static const std::uint64_t processSalt = [] {
-        std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    }();
-    static std::atomic<std::uint64_t> sequence{0};
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.%llx.tmp",
-                  static_cast<unsigned long long>(processSalt),
-                  static_cast<unsigned long long>(sequence.fetch_add(1)));
-    std::filesystem::path temporary = target;
-    temporary += suffix;
-    return temporary;
+// As the system counts links on one path before it gives up.
+constexpr int kMostLinksFollowed = 40;
+
+std::error_code LastSystemError() {
+    return {errno != 0 ? errno : EIO, std::generic_category()};
 }
 
-bool WriteAll(const std::filesystem::path& file,
-              std::initializer_list<std::span<const std::uint8_t>> parts) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const auto part : parts) {
-        out.write(reinterpret_cast<const char*>(part.data()),
-                  static_cast<std::streamsize>(part.size()));
+// The path a symbolic link chain ends at (the path itself when it is no link), and what is
+// there: not_found when nothing is.
+bool FollowLinks(fs::path& path, fs::file_status& status, std::error_code& reason) {
+    for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
+        status = fs::symlink_status(path, reason);
+        if (reason && reason != std::errc::no_such_file_or_directory) return false;
+        reason.clear();
+        if (!fs::is_symlink(status)) return true;
+        const fs::path link = fs::read_symlink(path, reason);
+        if (reason) return false;
+        path = link.is_absolute() ? link : path.parent_path() / link;
     }
-    out.close();
-    return !out.fail();
+    reason = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return false;
 }
-}  // namespace
 
-bool ReplaceFileContents(const std::filesystem::path& target,
-                         std::initializer_list<std::span<const std::uint8_t>> parts) {
-    if (target.empty() || !target.has_filename()) return false;
-    const std::filesystem::path temporary = TemporaryNameBeside(target);
-    std::error_code error;
-    if (!WriteAll(temporary, parts)) {
-        const int cause = errno;  // the clean-up below must not replace it
-        std::filesystem::remove(temporary, error);
-        errno = cause;
+// Opens the existing or new file and writes the parts; the file is closed on every path.
+bool WriteAll(const fs::path& file, std::initializer_list<std::span<const std::uint8_t>> parts,
+              std::error_code& reason) {
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        reason = LastSystemError();
         return false;
     }
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        const int cause = error.value();
-        std::filesystem::remove(temporary, error);
-        errno = cause;
+    for (const auto part : parts) {
+        errno = 0;
+        if (!out.write(reinterpret_cast<const char*>(part.data()),
+                       static_cast<std::streamsize>(part.size()))) {
+            reason = LastSystemError();
+            return false;
+        }
+    }
+    errno = 0;
+    out.close();
+    if (out.fail()) {
+        reason = LastSystemError();
         return false;
     }
     return true;
+}
+
+bool ReplaceRegularFile(const fs::path& target,
+                        std::initializer_list<std::span<const std::uint8_t>> parts,
+                        std::error_code& reason) {
+    const fs::path temporary = target.parent_path() / NewTemporaryName();
+    std::error_code ignored;
+    if (!WriteAll(temporary, parts, reason)) {
+        fs::remove(temporary, ignored);
+        return false;
+    }
+    fs::rename(temporary, target, reason);
+    if (reason) {
+        fs::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool ReplaceFileContents(const fs::path& target,
+                         std::initializer_list<std::span<const std::uint8_t>> parts,
+                         std::error_code& reason) {
+    reason.clear();
+    if (target.empty() || !target.has_filename()) {
+        reason = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
+    fs::path destination = target;
+    fs::file_status status;
+    if (!FollowLinks(destination, status, reason)) return false;
+    if (status.type() == fs::file_type::not_found || fs::is_regular_file(status)) {
+        return ReplaceRegularFile(destination, parts, reason);
+    }
+    if (fs::is_directory(status)) {
+        reason = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
+    // A device or FIFO is a channel, not a file to keep whole: what was written to it is gone
+    // already, and replacing it would break whoever else uses it.
+    return WriteAll(destination, parts, reason);
+}
+
+bool ReplaceFileContents(const fs::path& target,
+                         std::initializer_list<std::span<const std::uint8_t>> parts) {
+    std::error_code reason;
+    if (ReplaceFileContents(target, parts, reason)) return true;
+    // Callers that keep no reason of their own read it as from the C library.
+    errno = reason.value();
+    return false;
 }

@@ -15,53 +15,52 @@ constexpr std::size_t kPlain8Length = 10752;
 constexpr std::size_t kSide = 96;  // both square layouts are 96 x 96
 constexpr std::size_t kPackedRowBytes = 144;
 constexpr std::size_t kSegmentBytes = 36;
-constexpr std::size_t kSpareRowOffset = kPacked12Length;
+
+constexpr std::size_t kSplitRowWidth = 68;
+constexpr std::size_t kSplitRowHeight = 118;
+constexpr std::size_t kColumnWidth = 88;
+constexpr std::size_t kColumnHeight = 112;
 
 // The frame takes the first byte of each 16-bit entry: the sample's upper 8 bits.
 void CopyUpperBytesToFrame() {
     for (std::size_t i = 0; i < kSide * kSide; ++i) g_pFrame[i] = g_unpack16[2 * i];
 }
 
-void DecodeSplitRows(const std::uint8_t* work) {
-    constexpr std::size_t rowBytes = 68;
-    constexpr std::size_t half = rowBytes / 2;
-    for (std::size_t row = 0; row < kSplitRowLength; row += rowBytes) {
+void PackedUpperBytes(const std::uint8_t* file, std::uint8_t* frame) {
+    for (std::size_t r = 0; r < kSide; ++r) {
+        const std::uint8_t* row = file + kPackedRowBytes * r;
+        for (std::size_t x = 0; x < kSide; ++x) {
+            frame[kSide * r + x] = row[kSegmentBytes * (x % 4) + 3 * (x / 8) + (x / 4) % 2];
+        }
+    }
+}
+
+void InterleaveSplitRows(const std::uint8_t* file, std::uint8_t* frame) {
+    constexpr std::size_t half = kSplitRowWidth / 2;
+    for (std::size_t row = 0; row < kSplitRowLength; row += kSplitRowWidth) {
         for (std::size_t i = 0; i < half; ++i) {
-            g_unpack16[row + 2 * i] = work[row + i];
-            g_unpack16[row + 2 * i + 1] = work[row + half + i];
+            frame[row + 2 * i] = file[row + i];
+            frame[row + 2 * i + 1] = file[row + half + i];
         }
     }
-    g_nFrameWidth = 68;
-    g_nFrameHeight = 118;
-    std::memcpy(g_pFrame, g_unpack16.data(), kSplitRowLength);
 }
 
-void DecodeColumns(const std::uint8_t* work) {
-    constexpr std::size_t columns = 88;
-    constexpr std::size_t rows = 112;
-    for (std::size_t y = 0; y < rows; ++y) {
-        for (std::size_t x = 0; x < columns; ++x) g_unpack16[columns * y + x] = work[rows * x + y];
-    }
-    g_nFrameWidth = 88;
-    g_nFrameHeight = 112;
-    std::memcpy(g_pFrame, g_unpack16.data(), kColumnLength);
-}
-
-// Rewrites the 8-bit rows in place into the packed 12-bit layout with zero lower nibbles, from
-// the last row to the first: a packed row is longer than a plain one, so row k only overwrites
-// plain rows already moved. Rows 0 to 2 would land on bytes still to be read and go through
-// the spare row past the file's end.
-void RepackPlainRowsAsPacked(std::uint8_t* work) {
-    std::uint8_t* const spare = work + kSpareRowOffset;
-    for (std::size_t k = kSide; k-- > 0;) {
-        const std::uint8_t* source = work + kSide * k;
-        std::uint8_t* target = k <= 2 ? spare : work + kPackedRowBytes * k;
-        for (std::size_t i = 0; i < kSide; ++i) {
-            target[kSegmentBytes * (i % 4) + i / 4 + i / 8] = source[i];
+// Filled front to back, one frame row after the other.
+void TransposeColumns(const std::uint8_t* file, std::uint8_t* frame) {
+    for (std::size_t y = 0; y < kColumnHeight; ++y) {
+        for (std::size_t x = 0; x < kColumnWidth; ++x) {
+            frame[kColumnWidth * y + x] = file[kColumnHeight * x + y];
         }
-        if (k <= 2) std::memcpy(work + kPackedRowBytes * k, spare, kPackedRowBytes);
     }
-    for (std::size_t i = 2; i < kPacked12Length; i += 3) work[i] = 0;
+}
+
+// The plain rows as 16-bit samples with zero lower bits: what the packed 12-bit decoding of
+// these rows, repacked with every lower nibble zero, leaves in the scratch.
+void PlainRowsAsSamples(const std::uint8_t* file) {
+    for (std::size_t i = 0; i < kSide * kSide; ++i) {
+        g_unpack16[2 * i] = file[i];
+        g_unpack16[2 * i + 1] = 0;
+    }
 }
 }  // namespace
 
@@ -101,18 +100,49 @@ void DecodeReportData(std::uint8_t* work, std::size_t length) {
             CopyUpperBytesToFrame();
             break;
         case kSplitRowLength:
-            DecodeSplitRows(work);
+            InterleaveSplitRows(work, g_unpack16.data());
+            g_nFrameWidth = kSplitRowWidth;
+            g_nFrameHeight = kSplitRowHeight;
+            std::memcpy(g_pFrame, g_unpack16.data(), kSplitRowLength);
             break;
         case kColumnLength:
-            DecodeColumns(work);
+            TransposeColumns(work, g_unpack16.data());
+            g_nFrameWidth = kColumnWidth;
+            g_nFrameHeight = kColumnHeight;
+            std::memcpy(g_pFrame, g_unpack16.data(), kColumnLength);
             break;
-        default:  // kPlain8Length
-            RepackPlainRowsAsPacked(work);
-            Unpack12Bit(work);
-            CopyUpperBytesToFrame();
+        default:  // kPlain8Length: the frame is the file's first 9,216 bytes unchanged
+            PlainRowsAsSamples(work);
+            std::memcpy(g_pFrame, work, kSide * kSide);
             g_nFrameWidth = 96;
             g_nFrameHeight = 96;
             break;
+    }
+}
+
+bool DecodeReportFrame(const std::uint8_t* file, std::size_t length, std::uint8_t* frame,
+                       std::int32_t& width, std::int32_t& height) {
+    switch (length) {
+        case kPacked12Length:
+            PackedUpperBytes(file, frame);
+            width = height = kSide;
+            return true;
+        case kSplitRowLength:
+            InterleaveSplitRows(file, frame);
+            width = kSplitRowWidth;
+            height = kSplitRowHeight;
+            return true;
+        case kColumnLength:
+            TransposeColumns(file, frame);
+            width = kColumnWidth;
+            height = kColumnHeight;
+            return true;
+        case kPlain8Length:
+            std::memcpy(frame, file, kSide * kSide);
+            width = height = kSide;
+            return true;
+        default:
+            return false;
     }
 }
 

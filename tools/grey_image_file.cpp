@@ -1,41 +1,39 @@
 #include "tools/grey_image_file.h"
 
+#include <algorithm>
 #include <cctype>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "frame/bmp_writer.h"
-#include "frame/replace_file.h"
 
 #ifdef VELTRIN_HAVE_PNG
 #include <png.h>
 #endif
 
 namespace {
-std::span<const std::uint8_t> Bytes(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+std::string Lowercase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
 }
 
 // Image formats store the top row first; the station's frame has row 0 at the bottom.
-std::vector<std::uint8_t> RowsTopFirst(const std::uint8_t* grey, std::int32_t width,
-                                       std::int32_t height) {
+void AppendRowsTopFirst(const std::uint8_t* grey, std::int32_t width, std::int32_t height,
+                        std::vector<std::uint8_t>& file) {
     const auto rowBytes = static_cast<std::size_t>(width);
-    std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(height));
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* source = grey + rowBytes * static_cast<std::size_t>(height - 1 - y);
-        std::copy(source, source + rowBytes,
-                  rows.begin() + static_cast<std::ptrdiff_t>(rowBytes * y));
+    for (std::int32_t y = height; y-- > 0;) {
+        const std::uint8_t* row = grey + rowBytes * static_cast<std::size_t>(y);
+        file.insert(file.end(), row, row + rowBytes);
     }
-    return rows;
 }
 
-bool WritePgm(const std::filesystem::path& name, const std::uint8_t* grey, std::int32_t width,
-              std::int32_t height) {
+bool EncodePgm(const std::uint8_t* grey, std::int32_t width, std::int32_t height,
+               std::vector<std::uint8_t>& file) {
     const std::string header =
         "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    const std::vector<std::uint8_t> rows = RowsTopFirst(grey, width, height);
-    return ReplaceFileContents(name, {Bytes(header), rows});
+    file.assign(header.begin(), header.end());
+    AppendRowsTopFirst(grey, width, height, file);
+    return true;
 }
 
 #ifdef VELTRIN_HAVE_PNG
@@ -51,8 +49,8 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
 void NoFlush(png_structp) {}
 
 // Only trivially destructible locals live between setjmp and a libpng error's longjmp.
-bool EncodePng(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& rows,
-               std::int32_t width, std::int32_t height) {
+bool EncodePngRows(std::vector<std::uint8_t>& out, const std::uint8_t* grey, std::int32_t width,
+                   std::int32_t height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -65,31 +63,47 @@ bool EncodePng(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& 
                  PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (std::int32_t y = 0; y < height; ++y) {
-        png_write_row(png,
-                      rows.data() + static_cast<std::size_t>(width) * static_cast<std::size_t>(y));
+    for (std::int32_t y = height; y-- > 0;) {
+        png_write_row(png, grey + static_cast<std::size_t>(width) * static_cast<std::size_t>(y));
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-bool WritePng(const std::filesystem::path& name, const std::uint8_t* grey, std::int32_t width,
-              std::int32_t height) {
+bool EncodePng(const std::uint8_t* grey, std::int32_t width, std::int32_t height,
+               std::vector<std::uint8_t>& file) {
+    file.clear();
     if (width <= 0 || height <= 0) return false;  // PNG has no empty image
-    std::vector<std::uint8_t> encoded;
-    if (!EncodePng(encoded, RowsTopFirst(grey, width, height), width, height)) return false;
-    return ReplaceFileContents(name, {encoded});
+    return EncodePngRows(file, grey, width, height);
 }
 #endif
 }  // namespace
 
-ImageFormat FormatForName(const std::filesystem::path& name) {
-    std::string extension = name.extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".png") return ImageFormat::Png;
-    if (extension == ".pgm") return ImageFormat::Pgm;
-    return ImageFormat::Bmp;
+std::optional<ImageFormat> FormatNamed(std::string_view name) {
+    const std::string lower = Lowercase(name);
+    if (lower == "bmp") return ImageFormat::Bmp;
+    if (lower == "png") return ImageFormat::Png;
+    if (lower == "pgm") return ImageFormat::Pgm;
+    return std::nullopt;
+}
+
+std::optional<ImageFormat> FormatForName(const std::filesystem::path& name) {
+    const std::u8string extension = name.extension().u8string();
+    if (extension.size() != 4 || extension[0] != u8'.') return std::nullopt;
+    return FormatNamed(std::string(extension.begin() + 1, extension.end()));
+}
+
+const char* ExtensionOf(ImageFormat format) {
+    switch (format) {
+        case ImageFormat::Png:
+            return ".png";
+        case ImageFormat::Pgm:
+            return ".pgm";
+        case ImageFormat::Bmp:
+            break;
+    }
+    return ".bmp";
 }
 
 bool CanWrite([[maybe_unused]] ImageFormat format) {
@@ -100,16 +114,17 @@ bool CanWrite([[maybe_unused]] ImageFormat format) {
 #endif
 }
 
-bool WriteGreyImage(const std::filesystem::path& name, ImageFormat format, const std::uint8_t* grey,
-                    std::int32_t width, std::int32_t height) {
+bool EncodeGreyImage(ImageFormat format, const std::uint8_t* grey, std::int32_t width,
+                     std::int32_t height, std::vector<std::uint8_t>& file) {
+    if (width < 0 || height < 0) return false;
     switch (format) {
         case ImageFormat::Bmp:
-            return SaveGreyFrameAsBmp(name, grey, width, height);
+            return EncodeGreyFrameAsBmp(grey, width, height, file);
         case ImageFormat::Pgm:
-            return WritePgm(name, grey, width, height);
+            return EncodePgm(grey, width, height, file);
         case ImageFormat::Png:
 #ifdef VELTRIN_HAVE_PNG
-            return WritePng(name, grey, width, height);
+            return EncodePng(grey, width, height, file);
 #else
             return false;
 #endif

@@ -8,6 +8,7 @@
 
 #include "frame/bmp_writer.h"
 #include "frame/frame_store.h"
+#include "frame/temporary_files.h"
 #include "ui/texts.h"
 #include "ui/veltrin_dlg.h"
 #include "ui/veltrin_dlg_impl.h"
@@ -15,6 +16,7 @@
 void CVeltrinDlg::SetSaveFolder(std::filesystem::path folder) {
     std::lock_guard lock(m_impl->saveMutex);
     m_saveFolder = std::move(folder);
+    RemoveStaleTemporaries(m_saveFolder);
 }
 
 void CVeltrinDlg::SaveShownFrame() {

@@ -123,6 +123,28 @@ TEST_F(ReportData, Plain8BitIsTheFirst9216BytesAndTheTailIsIgnored) {
     EXPECT_EQ(Decode(file, 10752), frame);
 }
 
+TEST_F(ReportData, Plain8BitLeavesEachPixelInTheScratchAsASampleTimesSixteen) {
+    std::lock_guard lock(g_frameMutex);
+    g_unpack16.fill(0x3C);
+    const std::vector<std::uint8_t> file = RandomFile(10752);
+    std::vector<std::uint8_t> work = file;
+    DecodeReportData(work.data(), 10752);
+    for (std::size_t i = 0; i < 96 * 96; ++i) {
+        ASSERT_EQ(g_unpack16[2 * i], file[i]) << "entry " << i;
+        ASSERT_EQ(g_unpack16[2 * i + 1], 0) << "entry " << i;
+    }
+}
+
+TEST_F(ReportData, ThePureDecoderRefusesAnyOtherLength) {
+    std::vector<std::uint8_t> frame(kLargestReportFrame, 0xEE);
+    std::int32_t width = 7;
+    std::int32_t height = 9;
+    EXPECT_FALSE(DecodeReportFrame(RandomFile(13825).data(), 13825, frame.data(), width, height));
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 9);
+    EXPECT_EQ(frame, std::vector<std::uint8_t>(kLargestReportFrame, 0xEE));
+}
+
 TEST_F(ReportData, AnyOtherLengthChangesNothingEvenTheScratch) {
     {
         std::lock_guard lock(g_frameMutex);
@@ -158,6 +180,34 @@ TEST_P(ReportLayout, SetsTheGeometryOfItsLayoutAndLeavesTheRestOfTheBuffer) {
     const std::size_t used = static_cast<std::size_t>(layout.width) * layout.height;
     EXPECT_TRUE(std::all_of(g_pFrame + used, g_pFrame + kFrameCapacity,
                             [](std::uint8_t b) { return b == 0xFF; }));
+}
+
+TEST_P(ReportLayout, ThePureDecoderGivesTheStationsFrameAndTouchesNoGlobal) {
+    const Layout layout = GetParam();
+    const std::vector<std::uint8_t> file = RandomFile(layout.length, 23);
+    const std::vector<std::uint8_t> station = Decode(file, layout.length);
+    {
+        std::lock_guard lock(g_frameMutex);
+        g_unpack16.fill(0x3C);
+        std::fill(g_pFrame, g_pFrame + kFrameCapacity, 0x5A);
+        g_nFrameWidth = 3;
+        g_nFrameHeight = 1000;
+    }
+    std::vector<std::uint8_t> frame(kLargestReportFrame, 0xEE);
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    ASSERT_TRUE(DecodeReportFrame(file.data(), layout.length, frame.data(), width, height));
+    EXPECT_EQ(width, layout.width);
+    EXPECT_EQ(height, layout.height);
+    frame.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    EXPECT_EQ(frame, station);
+
+    std::lock_guard lock(g_frameMutex);
+    EXPECT_EQ(g_nFrameWidth, 3);
+    EXPECT_EQ(g_nFrameHeight, 1000);
+    EXPECT_TRUE(
+        std::all_of(g_unpack16.begin(), g_unpack16.end(), [](auto b) { return b == 0x3C; }));
+    EXPECT_TRUE(std::all_of(g_pFrame, g_pFrame + kFrameCapacity, [](auto b) { return b == 0x5A; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, ReportLayout,

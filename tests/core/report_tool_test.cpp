@@ -1,108 +1,14 @@
 // Runs the real veltrin-report binary on generated inputs.
-#include <gtest/gtest.h>
-
 #include <png.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <mutex>
-#include <random>
 #include <sstream>
-#include <vector>
 
-#include "frame/bmp_writer.h"
-#include "frame/contrast_stretch.h"
-#include "frame/frame_store.h"
-#include "import/report_data.h"
-#include "sensor/sample_geometry.h"
-#include "tests/core/scratch_dir.h"
+#include "tests/core/report_tool_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Text(const fs::path& file) {
-    const Bytes bytes = ReadAll(file);
-    return {bytes.begin(), bytes.end()};
-}
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class ReportTool : public ScratchDirTest {
-  protected:
-    ReportTool() : ScratchDirTest("veltrin-tool-") {}
-    void SetUp() override {
-        ScratchDirTest::SetUp();
-        ASSERT_TRUE(SetUpFrameStore());
-    }
-    void TearDown() override {
-        ReleaseFrameStore();
-        fs::remove_all(dir);
-    }
-
-    fs::path Input(const std::string& name, std::size_t length, unsigned seed = 11) {
-        std::mt19937 random(seed);
-        Bytes bytes(length);
-        for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(length));
-        return dir / name;
-    }
-
-    ToolRun Tool(const std::string& args) {
-        const std::string command = "cd '" + dir.string() + "' && '" VELTRIN_REPORT_EXE "' " +
-                                    args + " >stdout.txt 2>stderr.txt";
-        const int raw = std::system(command.c_str());
-        ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Text(dir / "stdout.txt"),
-                    Text(dir / "stderr.txt")};
-        fs::remove(dir / "stdout.txt");
-        fs::remove(dir / "stderr.txt");
-        return run;
-    }
-
-    // What the station shows and saves for an input: its frame after the display step.
-    Bytes StationFrame(const fs::path& input, bool sample, std::int32_t& width,
-                       std::int32_t& height) {
-        std::lock_guard lock(g_frameMutex);
-        if (sample) {
-            const Bytes data = ReadAll(input);
-            EXPECT_TRUE(ApplySizeRules(data, g_pFrame, g_nFrameWidth, g_nFrameHeight));
-        } else {
-            Bytes work;
-            std::size_t length = 0;
-            EXPECT_EQ(ReadReportFile(input, work, length), ReportFileStatus::Ok);
-            DecodeReportData(work.data(), length);
-        }
-        width = g_nFrameWidth;
-        height = g_nFrameHeight;
-        StretchFrame(g_pFrame, width, height);
-        return Bytes(g_pFrame, g_pFrame + static_cast<std::ptrdiff_t>(width) * height);
-    }
-
-    Bytes StationBmp(const fs::path& input, bool sample) {
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-        const Bytes frame = StationFrame(input, sample, width, height);
-        const fs::path reference = dir / "reference.bmp";
-        EXPECT_TRUE(SaveGreyFrameAsBmp(reference, frame.data(), width, height));
-        Bytes bytes = ReadAll(reference);
-        fs::remove(reference);
-        return bytes;
-    }
-};
+using namespace report_tool;
 
 TEST_F(ReportTool, WritesWhatTheStationSavesForEveryLayout) {
     Input("packed.bin", 13824);
@@ -134,7 +40,9 @@ TEST_F(ReportTool, ARefusedLengthIsReportedAndTheOthersGoOn) {
     Input("good.bin", 10752);
     const ToolRun run = Tool("short.bin good.bin");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "short.bin: 不是4725/4735的上报数据\n");
+    EXPECT_EQ(run.err,
+              "veltrin-report: short.bin: 不是4725/4735的上报数据: the file holds 13825 bytes; "
+              "report data is 13824, 8024, 9856 or 10752 bytes\n");
     EXPECT_TRUE(run.out.starts_with("good.bin\tgood.bmp\t96x96\t")) << run.out;
     EXPECT_FALSE(fs::exists(dir / "short.bmp"));
     EXPECT_TRUE(fs::exists(dir / "good.bmp"));
@@ -198,7 +106,7 @@ TEST_F(ReportTool, UsageErrorsExitWithTwoAndWriteNothing) {
     EXPECT_FALSE(fs::exists(dir / "plain.bmp"));
     const ToolRun help = Tool("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(
-        help.out.starts_with("Usage: veltrin-report [--sample] [--no-stretch] [-o OUT] INPUT..."));
+    EXPECT_TRUE(help.out.starts_with(
+        "Usage: veltrin-report [--sample] [--no-stretch] [-f FORMAT] [-j N] [-o OUT] INPUT..."));
 }
 }  // namespace

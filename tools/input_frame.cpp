@@ -1,0 +1,109 @@
+#include "tools/input_frame.h"
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "frame/frame_store.h"
+#include "import/report_data.h"
+#include "sensor/sample_geometry.h"
+#include "tools/sample_refusal.h"
+#include "ui/texts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// The largest sample any size rule can take: every second byte of a full frame store.
+constexpr std::uintmax_t kLargestSample = 2 * static_cast<std::uintmax_t>(kFrameCapacity) + 1;
+
+std::string SystemReason(int error) {
+    return std::generic_category().message(error != 0 ? error : EIO);
+}
+
+// The length decides before anything is read, so only a regular file is measured and opened:
+// a FIFO or device could block, or never end.
+bool MeasureRegularFile(const fs::path& input, std::uintmax_t& size, std::string& reason) {
+    std::error_code error;
+    const fs::file_status status = fs::status(input, error);
+    if (error) {
+        reason = "cannot read: " + error.message();
+        return false;
+    }
+    if (fs::is_directory(status)) {
+        reason = "cannot read: " + std::make_error_code(std::errc::is_a_directory).message();
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        reason = "cannot read: not a regular file (a device, FIFO or socket has no length)";
+        return false;
+    }
+    size = fs::file_size(input, error);
+    if (error) {
+        reason = "cannot read: " + error.message();
+        return false;
+    }
+    return true;
+}
+
+bool ReadExactly(const fs::path& input, std::uintmax_t size, std::vector<std::uint8_t>& bytes,
+                 std::string& reason) {
+    errno = 0;
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+        reason = "cannot read: " + SystemReason(errno);
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    errno = 0;
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (in.bad()) {
+        reason = "cannot read: " + SystemReason(errno);
+        return false;
+    }
+    // A file that changed its length since it was measured is not the file that was accepted.
+    if (in.gcount() != static_cast<std::streamsize>(size) ||
+        in.peek() != std::ifstream::traits_type::eof()) {
+        reason = "cannot read: the file changed its length while it was read";
+        return false;
+    }
+    return true;
+}
+
+std::string LengthRefusal(std::uintmax_t size) {
+    return std::string(texts::kNotReportData) + ": the file holds " + std::to_string(size) +
+           " bytes; report data is 13824, 8024, 9856 or 10752 bytes";
+}
+}  // namespace
+
+bool LoadInputFrame(const fs::path& input, bool sample, ConversionBuffers& buffers,
+                    std::int32_t& width, std::int32_t& height, std::string& reason) {
+    std::uintmax_t size = 0;
+    if (!MeasureRegularFile(input, size, reason)) return false;
+    if (sample) {
+        if (size > kLargestSample) {
+            reason = SampleRefusal(size);
+            return false;
+        }
+        if (!ReadExactly(input, size, buffers.file, reason)) return false;
+        buffers.frame.resize(kFrameCapacity);
+        if (!ApplySizeRules(std::span(buffers.file.data(), static_cast<std::size_t>(size)),
+                            buffers.frame.data(), width, height)) {
+            reason = SampleRefusal(size);
+            return false;
+        }
+    } else {
+        if (!IsReportDataLength(size)) {
+            reason = LengthRefusal(size);
+            return false;
+        }
+        if (!ReadExactly(input, size, buffers.file, reason)) return false;
+        buffers.frame.resize(kLargestReportFrame);
+        DecodeReportFrame(buffers.file.data(), static_cast<std::size_t>(size), buffers.frame.data(),
+                          width, height);
+    }
+    if (width == 0 || height == 0) {
+        reason = "the frame holds no pixels";
+        return false;
+    }
+    return true;
+}
