@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,6 +185,10 @@ struct ModelCase {
     int frameHeight;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RealPathModel : public RealPath, public ::testing::WithParamInterface<ModelCase> {};
 
 TEST_P(RealPathModel, ArrivalOpensThroughSetupApiAndTheFrameworkAndDrawsLiveFrames) {
@@ -287,6 +292,10 @@ struct FaultCase {
     std::uint32_t failure;
     const char* diagnostic;  // the whole of standard output
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RealPathFault : public RealPath, public ::testing::WithParamInterface<FaultCase> {};
 
