@@ -8,6 +8,15 @@
 
 #include "platform/win32/biometric_reader_class.h"
 
+// Each record's size field is set from these sizes, and SetupAPI refuses a record whose size
+// field is not the one it expects for the build's word size.
+#ifdef _WIN64
+static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) == 8);
+static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == 32);
+static_assert(sizeof(SP_DEVINFO_DATA) == 32);
+#endif
+static_assert(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) == sizeof(DWORD));
+
 namespace {
 
 class SetupApiDeviceSet final : public IPresentDeviceSet {

@@ -5,6 +5,7 @@
 // time, so the program also starts on systems without the framework.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 using WINBIO_SESSION_HANDLE = ULONG;
@@ -27,6 +28,15 @@ struct WINBIO_BIR {
     WINBIO_BIR_DATA VendorDataBlock;
     WINBIO_BIR_DATA SignatureBlock;
 };
+
+// The sample is read through these declarations alone: a field added, moved or widened here
+// would read the vendor block from the wrong bytes without any other sign.
+static_assert(sizeof(WINBIO_BIR_DATA) == 8);
+static_assert(offsetof(WINBIO_BIR_DATA, Offset) == 4);
+static_assert(sizeof(WINBIO_BIR) == 32);
+static_assert(offsetof(WINBIO_BIR, StandardDataBlock) == 8);
+static_assert(offsetof(WINBIO_BIR, VendorDataBlock) == 16);
+static_assert(sizeof(WINBIO_SESSION_HANDLE) == 4 && sizeof(WINBIO_REJECT_DETAIL) == 4);
 
 inline constexpr WINBIO_BIOMETRIC_TYPE WINBIO_TYPE_FINGERPRINT = 0x00000008;
 inline constexpr WINBIO_POOL_TYPE WINBIO_POOL_SYSTEM = 1;

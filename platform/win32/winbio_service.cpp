@@ -1,6 +1,10 @@
 #include "platform/win32/winbio_service.h"
 
 #include <memory>
+#include <string>
+#include <utility>
+
+#include "sensor/diagnostics.h"
 
 namespace {
 
@@ -39,21 +43,53 @@ bool VendorDataOf(const WINBIO_BIR* sample, SIZE_T sampleSize,
     return true;
 }
 
+bool SystemFolderSearchSupported() {
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    return kernel != nullptr && GetProcAddress(kernel, "AddDllDirectory") != nullptr;
+}
+
+HMODULE LoadFromSystemFolder(const wchar_t* name, bool searchFlagSupported) {
+    if (searchFlagSupported) return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    std::wstring folder(MAX_PATH, L'\0');
+    UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+    if (length >= folder.size()) {
+        folder.resize(length);
+        length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+    }
+    if (length == 0 || length >= folder.size()) return nullptr;
+    folder.resize(length);
+    // The DLL's own imports are then looked for beside it first, as the flag would have done.
+    return LoadLibraryExW((folder + L"\\" + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 WinBioService::WinBioService() {
-    // Only the system folder: a winbio.dll beside the program or in the working folder is not
-    // the framework.
-    HMODULE module = LoadLibraryExW(L"winbio.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module == nullptr) return;
+    HMODULE module = LoadFromSystemFolder(L"winbio.dll", SystemFolderSearchSupported());
+    if (module == nullptr) {
+        m_loadFailure =
+            "Biometric framework not loaded: no winbio.dll in the system folder "
+            "(error " +
+            std::to_string(GetLastError()) + ")\n";
+        return;
+    }
     m_open = Lookup<WinBioOpenSessionFn>(module, "WinBioOpenSession");
     m_capture = Lookup<WinBioCaptureSampleFn>(module, "WinBioCaptureSample");
     m_close = Lookup<WinBioCloseSessionFn>(module, "WinBioCloseSession");
     m_cancel = Lookup<WinBioCancelFn>(module, "WinBioCancel");
     m_free = Lookup<WinBioFreeFn>(module, "WinBioFree");
-    if (m_open && m_capture && m_close && m_cancel && m_free) {
-        m_module = module;
-    } else {
-        FreeLibrary(module);
+    const std::pair<bool, const char*> functions[] = {{m_open != nullptr, "WinBioOpenSession"},
+                                                      {m_capture != nullptr, "WinBioCaptureSample"},
+                                                      {m_close != nullptr, "WinBioCloseSession"},
+                                                      {m_cancel != nullptr, "WinBioCancel"},
+                                                      {m_free != nullptr, "WinBioFree"}};
+    for (const auto& [found, name] : functions) {
+        if (!found) {
+            m_loadFailure =
+                std::string("Biometric framework not loaded: winbio.dll has no ") + name + "\n";
+            FreeLibrary(module);
+            return;
+        }
     }
+    m_module = module;
 }
 
 WinBioService::~WinBioService() {
@@ -61,7 +97,10 @@ WinBioService::~WinBioService() {
 }
 
 BioStatus WinBioService::OpenSession(BioSessionHandle& session) {
-    if (m_module == nullptr) return kBioFail;
+    if (m_module == nullptr) {
+        PrintDiagnostic("%s", m_loadFailure.c_str());
+        return kBioFail;
+    }
     WINBIO_SESSION_HANDLE handle = 0;
     const HRESULT result = m_open(WINBIO_TYPE_FINGERPRINT, WINBIO_POOL_SYSTEM, WINBIO_FLAG_RAW,
                                   nullptr, 0, WinBioDbDefault(), &handle);

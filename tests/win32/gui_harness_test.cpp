@@ -27,6 +27,8 @@
 #include "platform/win32/text_convert.h"
 #include "platform/win32/win32_instance_marker.h"
 #include "tests/win32/program_paths.h"
+#include "tests/win32/screen_reading.h"
+#include "tests/win32/station_process.h"
 
 namespace {
 
@@ -34,122 +36,6 @@ using namespace std::chrono_literals;
 
 constexpr UINT kDeviceArrival = 0x8000;
 constexpr UINT kDeviceRemoveComplete = 0x8004;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-// A running Veltrin.exe with its standard output going to a file.
-class Station {
-  public:
-    explicit Station(const std::wstring& arguments) {
-        wchar_t folder[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, folder);
-        m_output = std::wstring(folder) + L"veltrin-harness-" +
-                   std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(s_count++) +
-                   L".txt";
-        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE out =
-            CreateFileW(m_output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = out;
-        startup.hStdError = out;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        std::wstring commandLine = L"\"" + ProgramBesideTests(L"Veltrin.exe") + L"\" " + arguments;
-        PROCESS_INFORMATION process{};
-        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                           &startup, &process)) {
-            CloseHandle(process.hThread);
-            m_process = process.hProcess;
-            m_processId = process.dwProcessId;
-        }
-        CloseHandle(out);
-    }
-    ~Station() {
-        if (m_process != nullptr) {
-            if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) TerminateProcess(m_process, 99);
-            CloseHandle(m_process);
-        }
-        DeleteFileW(m_output.c_str());
-    }
-    Station(const Station&) = delete;
-    Station& operator=(const Station&) = delete;
-
-    bool Started() const { return m_process != nullptr; }
-    DWORD ProcessId() const { return m_processId; }
-    // The exit code, or none while it still runs after the wait.
-    std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout) const {
-        if (WaitForSingleObject(m_process, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
-            return std::nullopt;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(m_process, &code);
-        return code;
-    }
-    std::string Output() const {
-        std::ifstream file(std::filesystem::path(m_output), std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-  private:
-    static inline int s_count = 0;
-    HANDLE m_process = nullptr;
-    DWORD m_processId = 0;
-    std::wstring m_output;
-};
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
-                        SMTO_ABORTIFHUNG, 2000, &length);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-// The pixels of a rectangle of the screen, 0x00RRGGBB, row by row from the top.
-std::vector<std::uint32_t> ScreenPixels(const RECT& rect) {
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    std::vector<std::uint32_t> pixels;
-    if (width <= 0 || height <= 0) return pixels;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    const auto* data = static_cast<const std::uint32_t*>(bits);
-    pixels.assign(data, data + static_cast<std::size_t>(width) * height);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    for (auto& p : pixels) p &= 0x00FFFFFFu;
-    return pixels;
-}
 
 INT_PTR CALLBACK QuietDialogProc(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
@@ -185,12 +71,6 @@ HWND CreateLayoutDialog() {
     }
     FreeLibrary(module);
     return dialog;
-}
-
-RECT ScreenRectOf(HWND window) {
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    return rect;
 }
 
 class StationGui : public ::testing::Test {
