@@ -64,7 +64,8 @@ TEST(SensorStress, StormsKeepSessionsBalanced) {
                 const std::size_t count = static_cast<std::size_t>(g_nFrameWidth) * g_nFrameHeight;
                 ASSERT_LE(count, kFrameCapacity);
                 std::uint8_t sum = 0;
-                for (std::size_t i = 0; i < count; ++i) sum = static_cast<std::uint8_t>(sum + g_pFrame[i]);
+                for (std::size_t i = 0; i < count; ++i)
+                    sum = static_cast<std::uint8_t>(sum + g_pFrame[i]);
                 lastSum = sum;
                 pixelsPainted.fetch_add(count);
             } while (painting.load());
