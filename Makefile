@@ -1,11 +1,18 @@
 # make run   - install what is missing, build, start the station with the simulated module
 # make test  - install what is missing, build every target and run every test
 # make build - build the Linux station and tools
-# Targets: test-linux, test-tsan (the stress storms under ThreadSanitizer), test-windows (Wine)
+# Targets: test-linux, test-asan (the Linux suite under AddressSanitizer + UBSan),
+#          test-tsan (the stress storms under ThreadSanitizer), test-windows (Wine),
+#          test-fuzz-corpus (each fuzz target replays its seed corpus once),
+#          fuzz (each fuzz target runs for FUZZ_SECONDS, default 600)
 
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
+FUZZERS = report_decoder_fuzz report_reader_fuzz sample_size_fuzz capture_path_fuzz \
+          station_command_line_fuzz report_command_line_fuzz
 
-.PHONY: all build run test test-linux test-tsan test-windows deps deps-windows clean
+.PHONY: all build run test test-linux test-asan test-tsan test-windows test-fuzz-corpus fuzz \
+        deps deps-windows deps-fuzz clean
 
 all: build
 
@@ -14,6 +21,9 @@ deps:
 
 deps-windows:
 	scripts/install-deps.sh core windows
+
+deps-fuzz:
+	scripts/install-deps.sh core fuzz
 
 build: deps
 	cmake --preset linux
@@ -24,6 +34,12 @@ run: build
 
 test-linux: build
 	ctest --preset linux -j $(JOBS) --label-exclude stress
+
+# Benchmarks are left out: their figures mean nothing under the sanitizers.
+test-asan: deps
+	cmake --preset linux-asan
+	cmake --build --preset linux-asan -j $(JOBS)
+	ctest --preset linux-asan -j $(JOBS) --label-exclude bench
 
 test-tsan: deps
 	cmake --preset linux-tsan
@@ -36,7 +52,23 @@ test-windows: deps-windows
 	cmake --build --preset windows -j $(JOBS)
 	ctest --preset windows -j $(JOBS) --label-exclude stress
 
-test: test-linux test-tsan test-windows
+test-fuzz-corpus: deps-fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
+
+# New inputs go to a working corpus in the build tree; the seeds in tests/fuzz/corpus stay small.
+fuzz: deps-fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	for t in $(FUZZERS); do \
+	    mkdir -p build-fuzz/corpus/$$t && \
+	    build-fuzz/bin/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	        -artifact_prefix=build-fuzz/crash-$$t- build-fuzz/corpus/$$t tests/fuzz/corpus/$$t \
+	        || exit 1; \
+	done
+
+test: test-linux test-asan test-tsan test-windows test-fuzz-corpus
 
 clean:
-	rm -rf build build-asan build-tsan build-win
+	rm -rf build build-asan build-tsan build-win build-fuzz

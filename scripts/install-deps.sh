@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs, only those that are missing.
-# Usage: install-deps.sh [core] [gui] [windows]
+# Usage: install-deps.sh [core] [gui] [windows] [fuzz]
 set -euo pipefail
 
 core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
@@ -8,6 +8,8 @@ core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
 gui=(qt6-base-dev libgl-dev fonts-wqy-microhei fonts-liberation xvfb xauth)
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
          wine64 wine fonts-wine xvfb xauth fonts-wqy-microhei fonts-liberation locales)
+# clang with its runtime libraries: libFuzzer and the sanitizers for the fuzz targets.
+fuzz=(clang libclang-rt-14-dev)
 
 wanted=()
 for group in "${@:-core}"; do

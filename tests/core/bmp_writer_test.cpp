@@ -111,11 +111,12 @@ TEST_F(BmpWriter, AFailedWriteKeepsTheEarlierFileWhole) {
     std::vector<std::uint8_t> pixels(3 * 96 * 96, 0x80);
 
 #ifdef _WIN32
-    // Windows refuses to replace a read-only file.
-    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    // Windows does not replace a file that someone holds open without sharing its deletion,
+    // as a picture viewer showing the earlier frame may.
+    std::ifstream holder(file, std::ios::binary);
+    ASSERT_TRUE(holder);
     const bool written = WriteBmpFrame(file, pixels.data(), 96, 96);
-    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    holder.close();
 #else
     // Writes past 10,000 bytes fail with EFBIG instead of raising SIGXFSZ.
     struct sigaction ignore {

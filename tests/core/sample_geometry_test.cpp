@@ -122,10 +122,11 @@ TEST_P(SizeRulesAtTheStoreLimit, TakesWhatFitsAndRefusesThePrime) {
     EXPECT_EQ(s.height, e.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, SizeRulesAtTheStoreLimit,
-    testing::Values(EdgeSize{524286, true, 657, 798}, EdgeSize{524287, false, -1, -2},
-                    EdgeSize{524288, true, 512, 512}, EdgeSize{524289, true, 512, 512},
-                    EdgeSize{524290, false, -1, -2}),
-    [](const auto& info) { return std::to_string(info.param.n) + "bytes"; });
+INSTANTIATE_TEST_SUITE_P(Edges, SizeRulesAtTheStoreLimit,
+                         testing::Values(EdgeSize{524286, true, 657, 798},
+                                         EdgeSize{524287, false, -1, -2},
+                                         EdgeSize{524288, true, 512, 512},
+                                         EdgeSize{524289, true, 512, 512},
+                                         EdgeSize{524290, false, -1, -2}),
+                         [](const auto& info) { return std::to_string(info.param.n) + "bytes"; });
 }  // namespace

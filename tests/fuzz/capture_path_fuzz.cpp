@@ -5,7 +5,6 @@
 //
 // Input: byte 0 picks the device path, byte 1 the status, bytes 2-5 and 6-9 the block's offset
 // and size (little-endian), the rest is the record.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -127,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CONTRACT(g_nFrameWidth >= 0 && g_nFrameHeight >= 0 && pixels <= kFrameCapacity);
     const std::size_t firstUntouched = stored ? pixels : 0;
     if (stored) FUZZ_CONTRACT(pixels <= service.size);
-    FUZZ_CONTRACT(std::all_of(g_pFrame + firstUntouched, g_pFrame + kFrameCapacity,
-                              [](std::uint8_t b) { return b == kUntouched; }));
+    FUZZ_CONTRACT(
+        AllBytesAre(g_pFrame + firstUntouched, kFrameCapacity - firstUntouched, kUntouched));
     return 0;
 }

@@ -17,8 +17,7 @@ constexpr std::int32_t kOldWidth = 7;
 constexpr std::int32_t kOldHeight = 9;
 
 bool UntouchedFrom(std::size_t first) {
-    return std::all_of(g_pFrame + first, g_pFrame + kFrameCapacity,
-                       [](std::uint8_t b) { return b == kUntouched; });
+    return AllBytesAre(g_pFrame + first, kFrameCapacity - first, kUntouched);
 }
 }  // namespace
 

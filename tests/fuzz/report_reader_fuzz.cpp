@@ -17,7 +17,8 @@ namespace {
 class ProcessFolder {
   public:
     ProcessFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltrin-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "veltrin-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
     }
     ~ProcessFolder() {

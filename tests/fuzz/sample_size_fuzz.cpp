@@ -25,7 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> pattern(data + 4, size - 4);
 
     std::vector<std::uint8_t> sample(n);
-    for (std::size_t i = 0; i < n && !pattern.empty(); ++i) sample[i] = pattern[i % pattern.size()];
+    if (!pattern.empty() && n > 0) {
+        std::size_t filled = std::min(n, pattern.size());
+        std::memcpy(sample.data(), pattern.data(), filled);
+        while (filled < n) {
+            const std::size_t more = std::min(filled, n - filled);
+            std::memcpy(sample.data() + filled, sample.data(), more);
+            filled += more;
+        }
+    }
 
     // Exactly the store's size, so a write past it is a heap overflow the sanitizer reports.
     static std::vector<std::uint8_t> frame(kFrameCapacity);
@@ -35,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool taken = ApplySizeRules(sample, frame.data(), width, height);
 
     const auto untouchedFrom = [&](std::size_t first) {
-        return std::all_of(frame.begin() + static_cast<std::ptrdiff_t>(first), frame.end(),
-                           [](std::uint8_t b) { return b == kUntouched; });
+        return AllBytesAre(frame.data() + first, frame.size() - first, kUntouched);
     };
     if (!taken) {
         FUZZ_CONTRACT(width == -1 && height == -2);

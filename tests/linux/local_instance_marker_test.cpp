@@ -137,9 +137,8 @@ TEST_P(SharedRuntimeDirectory, IsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPermissionBit, SharedRuntimeDirectory,
-                         testing::Values(0040, 0020, 0010, 0004, 0002, 0001),
-                         [](const auto& info) {
-                             return "mode0" + std::to_string(700 + (info.param >> 3) * 10 +
-                                                             (info.param & 7));
+                         testing::Values(0040, 0020, 0010, 0004, 0002, 0001), [](const auto& info) {
+                             return "mode0" +
+                                    std::to_string(700 + (info.param >> 3) * 10 + (info.param & 7));
                          });
 }  // namespace

@@ -88,7 +88,9 @@ TEST_F(ProcessTest, CommandLineAnswersWithoutAWindow) {
         {{"--version"}, 0, "veltrin 1.0.1.5\n", ""},
         {{"--help"}, 0, "Usage: veltrin [--simulate[=6316|6317|6318]]", ""},
         {{"--simulate=6310"}, 2, "", "veltrin: unknown module \"6310\" for --simulate"},
-        {{"--save-dir", "/proc/veltrin"}, 2, "",
+        {{"--save-dir", "/proc/veltrin"},
+         2,
+         "",
          "veltrin: cannot save frames in /proc/veltrin: not a folder that can be made"},
         // A folder that exists but takes no files, for every user (root too).
         {{"--save-dir", "/sys"}, 2, "", "veltrin: cannot save frames in /sys: cannot create"},

@@ -56,16 +56,16 @@ TEST(SensorStress, StormsKeepSessionsBalanced) {
 
         std::atomic<bool> painting{true};
         std::atomic<std::uint64_t> pixelsPainted{0};
+        std::atomic<std::uint32_t> checksum{0};  // keeps the reads from being optimised away
         std::thread painter([&] {
             // Reads the whole frame under its lock, as a paint does, while captures write it.
-            volatile std::uint8_t lastSum = 0;
             do {
                 std::lock_guard lock(g_frameMutex);
                 const std::size_t count = static_cast<std::size_t>(g_nFrameWidth) * g_nFrameHeight;
                 ASSERT_LE(count, kFrameCapacity);
-                std::uint8_t sum = 0;
-                for (std::size_t i = 0; i < count; ++i) sum = static_cast<std::uint8_t>(sum + g_pFrame[i]);
-                lastSum = sum;
+                std::uint32_t sum = 0;
+                for (std::size_t i = 0; i < count; ++i) sum += g_pFrame[i];
+                checksum.fetch_xor(sum);
                 pixelsPainted.fetch_add(count);
             } while (painting.load());
         });

@@ -243,8 +243,7 @@ TEST(DialogReplug, AReplugInsideThePauseKeepsTheNewDeviceCapturing) {
     // The first loop's failed capture is the second capture; a pause after a third one means
     // the re-plug's loop captures.
     ASSERT_TRUE(WaitUntil([&] {
-        return pauses.load() >= 2 ||
-               (h.sensor.Stats().capturesStarted >= 2 && !h.Flags().first);
+        return pauses.load() >= 2 || (h.sensor.Stats().capturesStarted >= 2 && !h.Flags().first);
     }));
     EXPECT_GE(pauses.load(), 2) << "the ending loop closed the re-plugged device";
     EXPECT_TRUE(h.Flags().first);

@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <numeric>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -142,10 +143,13 @@ TEST(FrameSaving, FailuresAndRecoveryAreReportedOnceEach) {
     showFrames(2);
     const std::string errors = ::testing::internal::GetCapturedStderr();
 
-    const std::string failed = "Veltrin: cannot save frames in " + blocked.u8string() +
+    const auto utf8 = [](const std::filesystem::path& p) {
+        const std::u8string text = p.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    const std::string failed = "Veltrin: cannot save frames in " + utf8(blocked) +
                                ": the folder cannot be made; the picture goes on\n";
-    EXPECT_EQ(errors, failed + "Veltrin: saving frames in " + good.u8string() + " again\n" +
-                          failed);
+    EXPECT_EQ(errors, failed + "Veltrin: saving frames in " + utf8(good) + " again\n" + failed);
     EXPECT_EQ(h.window.PaintCount(), paints + 7);
     EXPECT_EQ(FilesIn(good).size(), 2u);
 }
@@ -164,7 +168,8 @@ TEST(FrameSaving, AWriteThatFailsSaysWhy) {
     h.Dialog().ShowFrame();
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(errors.starts_with("Veltrin: cannot save frames in /sys: ")) << errors;
-    EXPECT_EQ(errors.find("No such file"), std::string::npos) << "the clean-up's error, not the cause";
+    EXPECT_EQ(errors.find("No such file"), std::string::npos)
+        << "the clean-up's error, not the cause";
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 #endif
 }
@@ -252,8 +257,8 @@ TEST(FrameSaving, NamesCarryTheUtcDateAndTimeInOrder) {
     const TestFolder scratch("veltrin-names-");
     using namespace std::chrono;
     // 7 March 2024, 14:05:09.042 UTC: day and month cannot stand in for each other.
-    const auto now = sys_days{year{2024} / March / 7} + hours{14} + minutes{5} + seconds{9} +
-                     milliseconds{42};
+    const auto now =
+        sys_days{year{2024} / March / 7} + hours{14} + minutes{5} + seconds{9} + milliseconds{42};
     FrameFileNamer namer;
     const auto first = namer.Next(scratch.path(), now);
     const auto second = namer.Next(scratch.path(), now);
@@ -298,6 +303,10 @@ struct DefaultFolderCase {
     std::filesystem::path expected;
 };
 
+void PrintTo(const DefaultFolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DefaultSaveFolderChoice : public testing::TestWithParam<DefaultFolderCase> {};
 
 TEST_P(DefaultSaveFolderChoice, FollowsTheEnvironment) {
@@ -310,16 +319,15 @@ TEST_P(DefaultSaveFolderChoice, FollowsTheEnvironment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environment, DefaultSaveFolderChoice,
-    testing::Values(
-        DefaultFolderCase{"FramesDirFirst", "/srv/frames", "/home/op", "C:/Users/op",
-                          "/srv/frames"},
-        DefaultFolderCase{"ThenHome", nullptr, "/home/op", "C:/Users/op",
-                          std::filesystem::path("/home/op") / "veltrin-frames"},
-        DefaultFolderCase{"EmptyCountsAsUnset", "", "/home/op", nullptr,
-                          std::filesystem::path("/home/op") / "veltrin-frames"},
-        DefaultFolderCase{"ThenTheUserProfile", nullptr, nullptr, "C:/Users/op",
-                          std::filesystem::path("C:/Users/op") / "veltrin-frames"},
-        DefaultFolderCase{"ElseTheCurrentFolder", nullptr, nullptr, nullptr,
-                          std::filesystem::path(".") / "veltrin-frames"}),
+    testing::Values(DefaultFolderCase{"FramesDirFirst", "/srv/frames", "/home/op", "C:/Users/op",
+                                      "/srv/frames"},
+                    DefaultFolderCase{"ThenHome", nullptr, "/home/op", "C:/Users/op",
+                                      std::filesystem::path("/home/op") / "veltrin-frames"},
+                    DefaultFolderCase{"EmptyCountsAsUnset", "", "/home/op", nullptr,
+                                      std::filesystem::path("/home/op") / "veltrin-frames"},
+                    DefaultFolderCase{"ThenTheUserProfile", nullptr, nullptr, "C:/Users/op",
+                                      std::filesystem::path("C:/Users/op") / "veltrin-frames"},
+                    DefaultFolderCase{"ElseTheCurrentFolder", nullptr, nullptr, nullptr,
+                                      std::filesystem::path(".") / "veltrin-frames"}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

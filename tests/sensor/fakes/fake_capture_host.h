@@ -10,19 +10,15 @@
 #include "sensor/capture_worker.h"
 #include "sensor/sensor_link.h"
 
-inline void CloseDeviceLocked(DeviceState& device, std::unique_lock<std::mutex>& lock) {
+// The dialog's close operation as the capture loop relies on it: one critical section that
+// closes an open device once.
+inline void CloseDeviceLikeDialog(DeviceState& device) {
+    std::unique_lock lock(device.m_mutex);
     if (!device.m_bDeviceOpen) return;
     device.m_bDeviceOpen = false;
     device.m_bCapturing = false;
     ++device.m_nCloses;
     device.m_link.CloseSession(lock);
-}
-
-// The dialog's close operation as the capture loop relies on it: one critical section that
-// closes an open device once.
-inline void CloseDeviceLikeDialog(DeviceState& device) {
-    std::unique_lock lock(device.m_mutex);
-    CloseDeviceLocked(device, lock);
 }
 
 // The dialog's open operation without its texts: lookup, session, flags.
