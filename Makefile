@@ -5,12 +5,15 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test test-linux test-tsan test-windows deps deps-windows clean
+.PHONY: all build run test test-linux test-tsan test-windows deps deps-bench deps-windows clean
 
 all: build
 
 deps:
 	scripts/install-deps.sh core gui
+
+deps-bench:
+	scripts/install-deps.sh bench
 
 deps-windows:
 	scripts/install-deps.sh core windows
@@ -22,7 +25,7 @@ build: deps
 run: build
 	build/bin/veltrin --simulate
 
-test-linux: build
+test-linux: deps-bench build
 	ctest --preset linux -j $(JOBS) --label-exclude stress
 
 test-tsan: deps
