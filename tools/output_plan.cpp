@@ -22,24 +22,22 @@ class FileKeys {
         m_workingFolder = fs::current_path(ignored);
     }
 
-    fs::path KeyOf(const fs::path& file) {
+    // The file's key, and whether the folder's listing showed a regular file or nothing under
+    // its name.
+    fs::path KeyOf(const fs::path& file, bool* regularOrAbsent = nullptr) {
         const fs::path absolute = (m_workingFolder / file).lexically_normal();
         const Folder& folder = FolderOf(absolute.parent_path());
-        if (TypeOf(folder, absolute) == fs::file_type::symlink) {
+        const fs::file_type type = TypeOf(folder, absolute);
+        if (regularOrAbsent != nullptr) {
+            *regularOrAbsent = folder.listed &&
+                               (type == fs::file_type::regular || type == fs::file_type::not_found);
+        }
+        if (type == fs::file_type::symlink) {
             std::error_code error;
             fs::path target = fs::weakly_canonical(absolute, error);
             if (!error) return target;
         }
         return folder.key / absolute.filename();
-    }
-
-    // Whether the folder's listing showed the name as a regular file or not at all.
-    bool IsRegularOrAbsent(const fs::path& file) {
-        const fs::path absolute = (m_workingFolder / file).lexically_normal();
-        const Folder& folder = FolderOf(absolute.parent_path());
-        if (!folder.listed) return false;
-        const fs::file_type type = TypeOf(folder, absolute);
-        return type == fs::file_type::regular || type == fs::file_type::not_found;
     }
 
   private:
@@ -59,8 +57,12 @@ class FileKeys {
         // The listing's own file types tell links from files without a lookup per name.
         fs::directory_iterator entries(path, error);
         for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-            folder.types.emplace(entries->path().filename().native(),
-                                 entries->symlink_status(error).type());
+            // is_symlink and is_regular_file read the listing's type; symlink_status would
+            // look each name up again.
+            const fs::file_type type = entries->is_symlink(error)        ? fs::file_type::symlink
+                                       : entries->is_regular_file(error) ? fs::file_type::regular
+                                                                         : fs::file_type::unknown;
+            folder.types.emplace(entries->path().filename().native(), type);
         }
         // A folder still to be created holds nothing yet.
         folder.listed = !error || error == std::errc::no_such_file_or_directory;
@@ -144,7 +146,7 @@ std::optional<OutputPlan> PlanOutputs(const ReportOptions& options, std::string&
         planned.format = format;
         planned.output = OutputFor(options, intoFolder, format, input);
         if (planned.output.empty()) continue;
-        const fs::path key = keys.KeyOf(planned.output);
+        const fs::path key = keys.KeyOf(planned.output, &planned.regularOrAbsent);
         if (const auto replaced = inputs.find(key.native()); replaced != inputs.end()) {
             planned.refusal = "the output " + Utf8(planned.output) + " would replace the input " +
                               Utf8(options.inputs[replaced->second]);
@@ -158,7 +160,6 @@ std::optional<OutputPlan> PlanOutputs(const ReportOptions& options, std::string&
                               Utf8(options.inputs[earlier->second]);
             continue;
         }
-        planned.regularOrAbsent = keys.IsRegularOrAbsent(planned.output);
         if (folders.try_emplace(key.parent_path().native(), true).second) {
             plan.outputFolders.push_back(key.parent_path());
         }
