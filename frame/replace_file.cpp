@@ -35,7 +35,10 @@ bool FollowLinks(fs::path& path, fs::file_status& status, std::error_code& reaso
 bool WriteAll(const fs::path& file, std::initializer_list<std::span<const std::uint8_t>> parts,
               std::error_code& reason) {
     errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    // Unbuffered: each part goes straight to the system, with no buffer to allocate per file.
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(nullptr, 0);
+    out.open(file, std::ios::binary | std::ios::trunc);
     if (!out) {
         reason = LastSystemError();
         return false;

@@ -39,7 +39,10 @@ bool MeasureRegularFile(const fs::path& input, std::uintmax_t& size, std::string
 bool ReadExactly(const fs::path& input, std::uintmax_t size, std::vector<std::uint8_t>& bytes,
                  std::string& reason) {
     errno = 0;
-    std::ifstream in(input, std::ios::binary);
+    // Unbuffered: the file is read in one call, with no buffer to allocate per file.
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(input, std::ios::binary);
     if (!in) {
         reason = "cannot read: " + SystemReason(errno);
         return false;
