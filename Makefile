@@ -12,12 +12,15 @@ FUZZERS = report_decoder_fuzz report_reader_fuzz sample_size_fuzz capture_path_f
           station_command_line_fuzz report_command_line_fuzz
 
 .PHONY: all build run test test-linux test-asan test-tsan test-windows test-fuzz-corpus fuzz \
-        deps deps-windows deps-fuzz clean
+        deps deps-bench deps-windows deps-fuzz clean
 
 all: build
 
 deps:
 	scripts/install-deps.sh core gui
+
+deps-bench:
+	scripts/install-deps.sh bench
 
 deps-windows:
 	scripts/install-deps.sh core windows
@@ -32,7 +35,7 @@ build: deps
 run: build
 	build/bin/veltrin --simulate
 
-test-linux: build
+test-linux: deps-bench build
 	ctest --preset linux -j $(JOBS) --label-exclude stress
 
 # Benchmarks are left out: their figures mean nothing under the sanitizers.

@@ -29,27 +29,34 @@ std::uint64_t Load8(const std::uint8_t* p) {
 
 Histogram ComputeHistogram(const std::uint8_t* pixels, std::int32_t total) {
     // Four partial tables let neighbouring equal pixels increment different counters, so the
-    // increments do not wait on one another.
-    std::uint32_t partial[4][256] = {};
+    // increments do not wait on one another. 16-bit counters keep the tables small (quick to
+    // clear and to add up) and are emptied into the histogram before any can overflow: a chunk
+    // gives each table a quarter of its pixels, plus at most 7 left over at the very end.
+    constexpr std::size_t kChunk = 8 * 32764;
+    static_assert(kChunk / 4 + 7 <= 0xFFFF);
+    std::uint16_t partial[4][256];
+    Histogram histogram{};
     const std::size_t count = total > 0 ? static_cast<std::size_t>(total) : 0;
     std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const std::uint64_t w = Load8(pixels + i);
-        ++partial[0][w & 0xFF];
-        ++partial[1][(w >> 8) & 0xFF];
-        ++partial[2][(w >> 16) & 0xFF];
-        ++partial[3][(w >> 24) & 0xFF];
-        ++partial[0][(w >> 32) & 0xFF];
-        ++partial[1][(w >> 40) & 0xFF];
-        ++partial[2][(w >> 48) & 0xFF];
-        ++partial[3][w >> 56];
-    }
-    for (; i < count; ++i) ++partial[0][pixels[i]];
-
-    Histogram histogram{};
-    for (std::size_t level = 0; level < 256; ++level) {
-        histogram[level] =
-            partial[0][level] + partial[1][level] + partial[2][level] + partial[3][level];
+    while (i < count) {
+        std::memset(partial, 0, sizeof partial);
+        const std::size_t end = std::min(count, i + kChunk);
+        for (; i + 8 <= end; i += 8) {
+            const std::uint8_t* p = pixels + i;
+            ++partial[0][p[0]];
+            ++partial[1][p[1]];
+            ++partial[2][p[2]];
+            ++partial[3][p[3]];
+            ++partial[0][p[4]];
+            ++partial[1][p[5]];
+            ++partial[2][p[6]];
+            ++partial[3][p[7]];
+        }
+        for (; i < end; ++i) ++partial[0][pixels[i]];
+        for (std::size_t level = 0; level < 256; ++level) {
+            histogram[level] += static_cast<std::uint32_t>(partial[0][level]) + partial[1][level] +
+                                partial[2][level] + partial[3][level];
+        }
     }
     return histogram;
 }

@@ -35,7 +35,10 @@ bool FollowLinks(fs::path& path, fs::file_status& status, std::error_code& reaso
 bool WriteAll(const fs::path& file, std::initializer_list<std::span<const std::uint8_t>> parts,
               std::error_code& reason) {
     errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    // Unbuffered: each part goes straight to the system, with no buffer to allocate per file.
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(nullptr, 0);
+    out.open(file, std::ios::binary | std::ios::trunc);
     if (!out) {
         reason = LastSystemError();
         return false;
@@ -57,9 +60,16 @@ bool WriteAll(const fs::path& file, std::initializer_list<std::span<const std::u
     return true;
 }
 
-bool ReplaceRegularFile(const fs::path& target,
-                        std::initializer_list<std::span<const std::uint8_t>> parts,
-                        std::error_code& reason) {
+}  // namespace
+
+bool ReplaceRegularFileContents(const fs::path& target,
+                                std::initializer_list<std::span<const std::uint8_t>> parts,
+                                std::error_code& reason) {
+    reason.clear();
+    if (!target.has_filename()) {
+        reason = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
     const fs::path temporary = target.parent_path() / NewTemporaryName();
     std::error_code ignored;
     if (!WriteAll(temporary, parts, reason)) {
@@ -73,7 +83,6 @@ bool ReplaceRegularFile(const fs::path& target,
     }
     return true;
 }
-}  // namespace
 
 bool ReplaceFileContents(const fs::path& target,
                          std::initializer_list<std::span<const std::uint8_t>> parts,
@@ -87,7 +96,7 @@ bool ReplaceFileContents(const fs::path& target,
     fs::file_status status;
     if (!FollowLinks(destination, status, reason)) return false;
     if (status.type() == fs::file_type::not_found || fs::is_regular_file(status)) {
-        return ReplaceRegularFile(destination, parts, reason);
+        return ReplaceRegularFileContents(destination, parts, reason);
     }
     if (fs::is_directory(status)) {
         reason = std::make_error_code(std::errc::is_a_directory);

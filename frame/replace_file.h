@@ -19,3 +19,9 @@ bool ReplaceFileContents(const std::filesystem::path& target,
                          std::error_code& reason);
 bool ReplaceFileContents(const std::filesystem::path& target,
                          std::initializer_list<std::span<const std::uint8_t>> parts);
+
+// The whole-file replacement alone, for a caller that has just seen that the target is a
+// regular file or absent: it saves the look at what the name holds.
+bool ReplaceRegularFileContents(const std::filesystem::path& target,
+                                std::initializer_list<std::span<const std::uint8_t>> parts,
+                                std::error_code& reason);

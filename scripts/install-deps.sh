@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs, only those that are missing.
-# Usage: install-deps.sh [core] [gui] [windows] [fuzz]
+# Usage: install-deps.sh [core] [gui] [bench] [compare] [windows] [fuzz]
 set -euo pipefail
 
 core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
       clang-format)
 gui=(qt6-base-dev libgl-dev fonts-wqy-microhei fonts-liberation xvfb xauth)
+# Benchmark-only: the display step is measured beside OpenCV when it is there.
+bench=(libopencv-dev)
+# Only for tests/bench/compare_with_imagemagick.sh, run by hand.
+compare=(imagemagick bc)
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
          wine64 wine fonts-wine xvfb xauth fonts-wqy-microhei fonts-liberation locales)
 # clang with its runtime libraries: libFuzzer and the sanitizers for the fuzz targets.

@@ -51,8 +51,11 @@ ConversionReport Convert(const PlannedConversion& planned, bool sample, bool noS
         return {true, {}, {}};
     }
     std::error_code error;
-    if (!ReplaceFileContents(planned.output, {std::span<const std::uint8_t>(buffers.picture)},
-                             error)) {
+    const std::span<const std::uint8_t> picture(buffers.picture);
+    const bool written = planned.regularOrAbsent
+                             ? ReplaceRegularFileContents(planned.output, {picture}, error)
+                             : ReplaceFileContents(planned.output, {picture}, error);
+    if (!written) {
         return Refused(planned, "cannot write " + Utf8(planned.output) + ": " + error.message());
     }
     char line[64];

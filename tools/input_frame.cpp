@@ -24,20 +24,11 @@ std::string SystemReason(int error) {
 // a FIFO or device could block, or never end.
 bool MeasureRegularFile(const fs::path& input, std::uintmax_t& size, std::string& reason) {
     std::error_code error;
-    const fs::file_status status = fs::status(input, error);
-    if (error) {
-        reason = "cannot read: " + error.message();
-        return false;
-    }
-    if (fs::is_directory(status)) {
-        reason = "cannot read: " + std::make_error_code(std::errc::is_a_directory).message();
-        return false;
-    }
-    if (!fs::is_regular_file(status)) {
+    size = fs::file_size(input, error);
+    if (error == std::errc::not_supported) {
         reason = "cannot read: not a regular file (a device, FIFO or socket has no length)";
         return false;
     }
-    size = fs::file_size(input, error);
     if (error) {
         reason = "cannot read: " + error.message();
         return false;
@@ -48,7 +39,10 @@ bool MeasureRegularFile(const fs::path& input, std::uintmax_t& size, std::string
 bool ReadExactly(const fs::path& input, std::uintmax_t size, std::vector<std::uint8_t>& bytes,
                  std::string& reason) {
     errno = 0;
-    std::ifstream in(input, std::ios::binary);
+    // Unbuffered: the file is read in one call, with no buffer to allocate per file.
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(input, std::ios::binary);
     if (!in) {
         reason = "cannot read: " + SystemReason(errno);
         return false;
@@ -60,10 +54,9 @@ bool ReadExactly(const fs::path& input, std::uintmax_t size, std::vector<std::ui
         reason = "cannot read: " + SystemReason(errno);
         return false;
     }
-    // A file that changed its length since it was measured is not the file that was accepted.
-    if (in.gcount() != static_cast<std::streamsize>(size) ||
-        in.peek() != std::ifstream::traits_type::eof()) {
-        reason = "cannot read: the file changed its length while it was read";
+    // Bytes added after the file was measured are not read: the length decided the layout.
+    if (in.gcount() != static_cast<std::streamsize>(size)) {
+        reason = "cannot read: the file became shorter while it was read";
         return false;
     }
     return true;

@@ -13,7 +13,8 @@ std::string Utf8(const fs::path& path) {
 }
 
 // One name per file: absolute, normalised, with its folder (and a link as the last part)
-// resolved. Each folder is resolved once, so a batch in one folder costs one lookup per file.
+// resolved. Each folder is resolved and listed once, so a batch costs a few lookups per folder
+// instead of several per file.
 class FileKeys {
   public:
     FileKeys() {
@@ -21,29 +22,64 @@ class FileKeys {
         m_workingFolder = fs::current_path(ignored);
     }
 
-    fs::path KeyOf(const fs::path& file) {
+    // The file's key, and whether the folder's listing showed a regular file or nothing under
+    // its name.
+    fs::path KeyOf(const fs::path& file, bool* regularOrAbsent = nullptr) {
         const fs::path absolute = (m_workingFolder / file).lexically_normal();
-        std::error_code error;
-        if (fs::is_symlink(fs::symlink_status(absolute, error))) {
+        const Folder& folder = FolderOf(absolute.parent_path());
+        const fs::file_type type = TypeOf(folder, absolute);
+        if (regularOrAbsent != nullptr) {
+            *regularOrAbsent = folder.listed &&
+                               (type == fs::file_type::regular || type == fs::file_type::not_found);
+        }
+        if (type == fs::file_type::symlink) {
+            std::error_code error;
             fs::path target = fs::weakly_canonical(absolute, error);
             if (!error) return target;
         }
-        return FolderKey(absolute.parent_path()) / absolute.filename();
-    }
-
-    const fs::path& FolderKey(const fs::path& folder) {
-        auto [known, added] = m_folders.try_emplace(folder);
-        if (added) {
-            std::error_code error;
-            known->second = fs::weakly_canonical(folder, error);
-            if (error) known->second = folder;
-        }
-        return known->second;
+        return folder.key / absolute.filename();
     }
 
   private:
+    struct Folder {
+        fs::path key;
+        bool listed = false;
+        std::unordered_map<fs::path::string_type, fs::file_type> types;
+    };
+
+    const Folder& FolderOf(const fs::path& path) {
+        auto [known, added] = m_folders.try_emplace(path);
+        Folder& folder = known->second;
+        if (!added) return folder;
+        std::error_code error;
+        folder.key = fs::weakly_canonical(path, error);
+        if (error) folder.key = path;
+        // The listing's own file types tell links from files without a lookup per name.
+        fs::directory_iterator entries(path, error);
+        for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+            // is_symlink and is_regular_file read the listing's type; symlink_status would
+            // look each name up again.
+            const fs::file_type type = entries->is_symlink(error)        ? fs::file_type::symlink
+                                       : entries->is_regular_file(error) ? fs::file_type::regular
+                                                                         : fs::file_type::unknown;
+            folder.types.emplace(entries->path().filename().native(), type);
+        }
+        // A folder still to be created holds nothing yet.
+        folder.listed = !error || error == std::errc::no_such_file_or_directory;
+        return folder;
+    }
+
+    static fs::file_type TypeOf(const Folder& folder, const fs::path& file) {
+        if (folder.listed) {
+            const auto found = folder.types.find(file.filename().native());
+            return found == folder.types.end() ? fs::file_type::not_found : found->second;
+        }
+        std::error_code error;
+        return fs::symlink_status(file, error).type();
+    }
+
     fs::path m_workingFolder;
-    std::map<fs::path, fs::path> m_folders;
+    std::map<fs::path, Folder> m_folders;
 };
 
 // A device or FIFO (/dev/null, a pipe to another program) is written through and has no
@@ -110,7 +146,7 @@ std::optional<OutputPlan> PlanOutputs(const ReportOptions& options, std::string&
         planned.format = format;
         planned.output = OutputFor(options, intoFolder, format, input);
         if (planned.output.empty()) continue;
-        const fs::path key = keys.KeyOf(planned.output);
+        const fs::path key = keys.KeyOf(planned.output, &planned.regularOrAbsent);
         if (const auto replaced = inputs.find(key.native()); replaced != inputs.end()) {
             planned.refusal = "the output " + Utf8(planned.output) + " would replace the input " +
                               Utf8(options.inputs[replaced->second]);

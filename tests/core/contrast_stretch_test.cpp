@@ -161,3 +161,28 @@ INSTANTIATE_TEST_SUITE_P(PixelCounts, HistogramCount,
                          testing::Values(0, 1, 7, 8, 9, 15, 17, 4097, 68 * 117 + 3, 9215),
                          [](const auto& info) { return std::to_string(info.param) + "pixels"; });
 }  // namespace
+
+namespace {
+// Frame sizes around the points where the histogram empties its narrow counters, up to a full
+// frame store of one level: every counter must hold the whole count.
+class HistogramCount : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(HistogramCount, EveryPixelIsCountedOnceUnderItsLevel) {
+    const std::size_t total = GetParam();
+    std::vector<std::uint8_t> frame(total, 0x7E);
+    for (std::size_t i = 0; i < total; i += 3) frame[i] = static_cast<std::uint8_t>(i * 31 % 256);
+    Histogram expected{};
+    for (const std::uint8_t level : frame) ++expected[level];
+    EXPECT_EQ(ComputeHistogram(frame.data(), static_cast<std::int32_t>(total)), expected);
+
+    std::fill(frame.begin(), frame.end(), std::uint8_t{0xC8});
+    Histogram single{};
+    single[0xC8] = static_cast<std::uint32_t>(total);
+    EXPECT_EQ(ComputeHistogram(frame.data(), static_cast<std::int32_t>(total)), single);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HistogramCount,
+                         testing::Values(0u, 7u, 9216u, 262111u, 262112u, 262119u, 262120u, 524287u,
+                                         524288u),
+                         [](const auto& info) { return std::to_string(info.param); });
+}  // namespace

@@ -62,9 +62,11 @@ class ReportTool : public ScratchDirTest {
         return dir / name;
     }
 
-    ToolRun Tool(const std::string& args) {
-        const std::string command = "cd '" + dir.string() + "' && '" VELTRIN_REPORT_EXE "' " +
-                                    args + " >stdout.txt 2>stderr.txt";
+    // Runs the tool in the scratch folder; `shell` goes before it (limits, traps).
+    ToolRun Tool(const std::string& args, const std::string& shell = "") {
+        const std::string command = "cd '" + dir.string() + "' && " + shell +
+                                    "'" VELTRIN_REPORT_EXE "' " + args +
+                                    " >stdout.txt 2>stderr.txt";
         const int raw = std::system(command.c_str());
         ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Text(dir / "stdout.txt"),
                     Text(dir / "stderr.txt")};
