@@ -250,11 +250,14 @@ TEST_F(RealPath, UnplugWithoutNotificationEndsTheLoopAtThePresenceScan) {
     const PluggedReader reader{0x6316, "0002"};
     Plug(reader);
     Notify(DBT_DEVICEARRIVAL, reader);
-    ASSERT_TRUE(WaitFor([&] { return StatusIs(texts::kCaptureSucceeded); }, 10s)) << CallLogText();
+    // A second capture: the scan after the first one found the module present.
+    ASSERT_TRUE(WaitFor([&] { return CallsStartingWith("capture ") >= 2; }, 10s)) << CallLogText();
 
     Unplug(reader);
     EXPECT_TRUE(WaitFor([&] { return IsClosed(); }, 10s)) << WideToUtf8(Text(IDC_STATUS));
     EXPECT_TRUE(WaitFor([&] { return SessionsBalanced(); }, 10s)) << CallLogText();
+    // Ended by the scan, not by the interface lookup after it (which would say why).
+    EXPECT_EQ(m_station->Output(), "") << CallLogText();
     // The station keeps running and opens again on the next arrival.
     Plug(reader);
     Notify(DBT_DEVICEARRIVAL, reader);
