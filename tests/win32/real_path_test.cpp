@@ -361,21 +361,53 @@ TEST_F(RealPath, FailedOpenLeavesTheDeviceClosedWithNoSession) {
     Unplug(reader);
 }
 
-TEST_F(RealPath, WithoutTheFrameworkOpenFailsAndSaysWhy) {
+struct FrameworkCase {
+    const char* name;
+    const wchar_t* installed;  // what lies in the system folder as winbio.dll; null: nothing
+    const char* diagnostic;
+};
+
+void PrintTo(const FrameworkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RealPathFramework : public RealPath, public ::testing::WithParamInterface<FrameworkCase> {
+  protected:
+    void TearDown() override {
+        RealPath::TearDown();
+        EXPECT_TRUE(CopyFileW(ProgramBesideTests(L"winbio.dll").c_str(), InstalledStandIn().c_str(),
+                              FALSE));
+    }
+};
+
+TEST_P(RealPathFramework, OpenFailsAndSaysWhyTheFrameworkIsNotLoaded) {
+    const FrameworkCase& c = GetParam();
     ASSERT_TRUE(DeleteFileW(InstalledStandIn().c_str()));
+    if (c.installed != nullptr) {
+        ASSERT_TRUE(
+            CopyFileW(ProgramBesideTests(c.installed).c_str(), InstalledStandIn().c_str(), FALSE));
+    }
     StartStation();
     const PluggedReader reader{0x6318, "0006"};
     Plug(reader);
     Notify(DBT_DEVICEARRIVAL, reader);
-    const bool failed = WaitFor([&] { return StatusIs(texts::kOpenFailed); }, 10s);
-    const std::string output = m_station->Output();
+    EXPECT_TRUE(WaitFor([&] { return StatusIs(texts::kOpenFailed); }, 10s))
+        << WideToUtf8(Text(IDC_STATUS));
+    EXPECT_EQ(m_station->Output(), c.diagnostic);
+    EXPECT_TRUE(Calls().empty()) << CallLogText();
     Unplug(reader);
-    ASSERT_TRUE(
-        CopyFileW(ProgramBesideTests(L"winbio.dll").c_str(), InstalledStandIn().c_str(), FALSE));
-    EXPECT_TRUE(failed) << WideToUtf8(Text(IDC_STATUS));
-    EXPECT_EQ(output,
-              "Biometric framework not loaded: no winbio.dll in the system folder (error 126)\n");
-    EXPECT_TRUE(Calls().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Framework, RealPathFramework,
+    ::testing::Values(FrameworkCase{"Absent", nullptr,
+                                    "Biometric framework not loaded: winbio.dll could not be "
+                                    "loaded from the system folder (error 126)\n"},
+                      FrameworkCase{"WithoutCancel", L"winbio_without_cancel.dll",
+                                    "Biometric framework not loaded: winbio.dll has no "
+                                    "WinBioCancel\n"}),
+    [](const ::testing::TestParamInfo<FrameworkCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace

@@ -296,6 +296,8 @@ __declspec(dllexport) HRESULT WINAPI
     return result;
 }
 
+// The variant without it is a framework the station must refuse as a whole.
+#ifndef VELTRIN_STANDIN_WITHOUT_CANCEL
 __declspec(dllexport) HRESULT WINAPI WinBioCancel(WINBIO_SESSION_HANDLE session) {
     const std::shared_ptr<OpenSession> open = Find(session);
     Log("cancel %lu\n", session);
@@ -303,6 +305,7 @@ __declspec(dllexport) HRESULT WINAPI WinBioCancel(WINBIO_SESSION_HANDLE session)
     SetEvent(open->released);
     return S_OK;
 }
+#endif
 
 __declspec(dllexport) HRESULT WINAPI WinBioCloseSession(WINBIO_SESSION_HANDLE session) {
     // Held by the test; the limit keeps a test that never lets go from hanging the station.

@@ -3,7 +3,11 @@
 // How a test tells the stand-in winbio.dll what to do, and reads back what it was asked.
 // The station inherits VELTRIN_WINBIO_STANDIN from the test: a folder holding control.txt,
 // which the stand-in reads afresh at every call (so a test may rewrite it between scenarios),
-// and calls.log, where the stand-in appends one line for every call it takes.
+// and calls.log, where the stand-in appends one line for every call it takes:
+//   open <session>                 open-failed 0x<result>       open-refused 0x<result>
+//   wait <session>  (a capture has begun waiting for its sample)
+//   capture <session> 0x<result>   cancel <session>             close <session>
+//   close-unknown <session>        free
 #include <cstdint>
 #include <sstream>
 #include <string>
