@@ -178,6 +178,25 @@ bool LooksLikeAFingerprint(const std::vector<std::uint32_t>& pixels) {
     return !pixels.empty() && dark > pixels.size() / 10 && light > pixels.size() / 10;
 }
 
+// The grey levels across the middle row of a control on the screen.
+std::vector<int> MiddleRowGrey(HWND control) {
+    RECT rect = ScreenRectOf(control);
+    rect.top = (rect.top + rect.bottom) / 2;
+    rect.bottom = rect.top + 1;
+    std::vector<int> row;
+    for (std::uint32_t pixel : ScreenPixels(rect)) row.push_back(static_cast<int>(pixel & 0xFF));
+    return row;
+}
+
+// From black to white, never darker than a step before (scaling may blur a level or two).
+bool RisesLeftToRight(const std::vector<int>& row) {
+    if (row.size() < 2 || row.front() > 32 || row.back() < 224) return false;
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        if (row[i] + 4 < row[i - 1]) return false;
+    }
+    return true;
+}
+
 struct ModelCase {
     const char* name;
     std::uint32_t productId;
@@ -229,6 +248,19 @@ TEST_P(RealPathModel, ArrivalOpensThroughSetupApiAndTheFrameworkAndDrawsLiveFram
         },
         10s));
     EXPECT_GE(CallsStartingWith("open "), 2) << "the loop reopens the session after a capture";
+
+    // Upright: an image dark on the left and light on the right is drawn so.
+    control.gradient = true;
+    Control(control);
+    std::vector<int> row;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            row = MiddleRowGrey(picture);
+            return RisesLeftToRight(row);
+        },
+        10s))
+        << "middle row from " << (row.empty() ? -1 : row.front()) << " to "
+        << (row.empty() ? -1 : row.back());
 
     Unplug(reader);
     Notify(DBT_DEVICEREMOVECOMPLETE, reader);

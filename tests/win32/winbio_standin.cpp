@@ -139,13 +139,26 @@ std::size_t Aligned(std::size_t offset) {
     return (offset + 7) & ~std::size_t{7};
 }
 
+std::vector<std::uint8_t> Gradient(const SimLayout& layout) {
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(layout.Bytes()));
+    for (int y = 0; y < layout.height; ++y) {
+        for (int x = 0; x < layout.width; ++x) {
+            image[static_cast<std::size_t>(y * layout.width + x)] =
+                static_cast<std::uint8_t>(x * 255 / (layout.width - 1));
+        }
+    }
+    return image;
+}
+
 // The model's raw sample: width × height bytes row after row, or for the 6318 one run of 112
 // bytes per image column.
-std::vector<std::uint8_t> RawSample(std::uint32_t model) {
-    const SimModel sim =
-        model == 0x6317 || model == 0x6318 ? static_cast<SimModel>(model) : SimModel::k6316;
+std::vector<std::uint8_t> RawSample(const StandInControl& control) {
+    const SimModel sim = control.model == 0x6317 || control.model == 0x6318
+                             ? static_cast<SimModel>(control.model)
+                             : SimModel::k6316;
     const SimLayout layout = LayoutOf(sim);
-    const std::vector<std::uint8_t> image = g_synth.NextFrame(layout.width, layout.height);
+    const std::vector<std::uint8_t> image =
+        control.gradient ? Gradient(layout) : g_synth.NextFrame(layout.width, layout.height);
     if (!layout.columnRuns) return image;
     std::vector<std::uint8_t> raw(image.size());
     for (int x = 0; x < layout.width; ++x) {
@@ -222,7 +235,7 @@ HRESULT Deliver(const StandInControl& control, WINBIO_BIR** sample, SIZE_T* samp
         case StandInFault::BlockPastRecord:
             break;
     }
-    std::vector<std::uint8_t> raw = RawSample(control.model);
+    std::vector<std::uint8_t> raw = RawSample(control);
     std::uint32_t vendorSize = static_cast<std::uint32_t>(raw.size());
     if (control.fault == StandInFault::SizeFitsNoRule) {
         raw.resize(kPrimeSize, 0x80);

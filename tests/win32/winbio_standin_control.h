@@ -30,6 +30,9 @@ enum class StandInFault : int {
 struct StandInControl {
     std::uint32_t model = 0x6316;  // 0x6316, 0x6317 or 0x6318: the raw layout of the samples
     int captureMs = 30;            // how long a capture takes; negative: until cancelled
+    // Instead of a fingerprint, an image that darkens nowhere from left to right (black in the
+    // first column, white in the last), so a picture drawn on its side or mirrored shows.
+    bool gradient = false;
     StandInFault fault = StandInFault::None;
     std::uint32_t rejectDetail = 0;
     std::uint32_t failure = 0x80070005u;  // E_ACCESSDENIED
@@ -41,8 +44,8 @@ struct StandInControl {
 inline std::string FormatControl(const StandInControl& c) {
     std::ostringstream text;
     text << "model " << std::hex << c.model << std::dec << "\ncapture_ms " << c.captureMs
-         << "\nfault " << static_cast<int>(c.fault) << "\nreject " << c.rejectDetail << "\nfailure "
-         << c.failure << "\nhold_close " << c.holdClose << "\n";
+         << "\ngradient " << c.gradient << "\nfault " << static_cast<int>(c.fault) << "\nreject "
+         << c.rejectDetail << "\nfailure " << c.failure << "\nhold_close " << c.holdClose << "\n";
     return text.str();
 }
 
@@ -56,6 +59,8 @@ inline StandInControl ParseControl(const std::string& text) {
             lines >> std::hex >> c.model >> std::dec;
         } else if (key == "capture_ms") {
             lines >> c.captureMs;
+        } else if (key == "gradient") {
+            lines >> c.gradient;
         } else if (key == "fault") {
             int fault = 0;
             lines >> fault;
