@@ -101,8 +101,7 @@ std::wstring FileInFolder(const wchar_t* name) {
     return std::wstring(folder) + L"\\" + name;
 }
 
-StandInControl ReadControl() {
-    const std::wstring path = FileInFolder(kStandInControlFile);
+std::string ReadControlText(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
@@ -111,6 +110,18 @@ StandInControl ReadControl() {
     ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
     CloseHandle(file);
     text.resize(read);
+    return text;
+}
+
+// The defaults when there is no control file; a file caught half rewritten is read again.
+StandInControl ReadControl() {
+    const std::wstring path = FileInFolder(kStandInControlFile);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    std::string text = ReadControlText(path);
+    for (int tries = 0; !ControlIsWhole(text) && tries < 1000; ++tries) {
+        Sleep(1);
+        text = ReadControlText(path);
+    }
     return ParseControl(text);
 }
 

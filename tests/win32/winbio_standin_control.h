@@ -41,12 +41,20 @@ struct StandInControl {
     bool holdClose = false;
 };
 
+// The last line of a whole control file: a file read while the test rewrites it lacks it.
+inline constexpr char kControlEnd[] = "end\n";
+
 inline std::string FormatControl(const StandInControl& c) {
     std::ostringstream text;
     text << "model " << std::hex << c.model << std::dec << "\ncapture_ms " << c.captureMs
          << "\ngradient " << c.gradient << "\nfault " << static_cast<int>(c.fault) << "\nreject "
-         << c.rejectDetail << "\nfailure " << c.failure << "\nhold_close " << c.holdClose << "\n";
+         << c.rejectDetail << "\nfailure " << c.failure << "\nhold_close " << c.holdClose << "\n"
+         << kControlEnd;
     return text.str();
+}
+
+inline bool ControlIsWhole(const std::string& text) {
+    return text.ends_with(kControlEnd);
 }
 
 // Lines that are missing or not understood keep their defaults.
