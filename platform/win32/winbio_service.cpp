@@ -66,8 +66,8 @@ WinBioService::WinBioService() {
     HMODULE module = LoadFromSystemFolder(L"winbio.dll", SystemFolderSearchSupported());
     if (module == nullptr) {
         m_loadFailure =
-            "Biometric framework not loaded: no winbio.dll in the system folder "
-            "(error " +
+            "Biometric framework not loaded: winbio.dll could not be loaded from the system "
+            "folder (error " +
             std::to_string(GetLastError()) + ")\n";
         return;
     }

@@ -4,6 +4,7 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <optional>
 
@@ -28,7 +29,9 @@ std::wstring Lower(std::wstring text) {
 }
 
 std::string LastError(const char* step) {
-    return std::string(step) + " failed with error " + std::to_string(GetLastError());
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", GetLastError());
+    return std::string(step) + " failed with error " + code;
 }
 
 std::optional<std::wstring> InterfacePath(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& data,

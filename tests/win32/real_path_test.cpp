@@ -178,6 +178,25 @@ bool LooksLikeAFingerprint(const std::vector<std::uint32_t>& pixels) {
     return !pixels.empty() && dark > pixels.size() / 10 && light > pixels.size() / 10;
 }
 
+// The grey levels across the middle row of a control on the screen.
+std::vector<int> MiddleRowGrey(HWND control) {
+    RECT rect = ScreenRectOf(control);
+    rect.top = (rect.top + rect.bottom) / 2;
+    rect.bottom = rect.top + 1;
+    std::vector<int> row;
+    for (std::uint32_t pixel : ScreenPixels(rect)) row.push_back(static_cast<int>(pixel & 0xFF));
+    return row;
+}
+
+// From black to white, never darker than a step before (scaling may blur a level or two).
+bool RisesLeftToRight(const std::vector<int>& row) {
+    if (row.size() < 2 || row.front() > 32 || row.back() < 224) return false;
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        if (row[i] + 4 < row[i - 1]) return false;
+    }
+    return true;
+}
+
 struct ModelCase {
     const char* name;
     std::uint32_t productId;
@@ -230,6 +249,19 @@ TEST_P(RealPathModel, ArrivalOpensThroughSetupApiAndTheFrameworkAndDrawsLiveFram
         10s));
     EXPECT_GE(CallsStartingWith("open "), 2) << "the loop reopens the session after a capture";
 
+    // Upright: an image dark on the left and light on the right is drawn so.
+    control.gradient = true;
+    Control(control);
+    std::vector<int> row;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            row = MiddleRowGrey(picture);
+            return RisesLeftToRight(row);
+        },
+        10s))
+        << "middle row from " << (row.empty() ? -1 : row.front()) << " to "
+        << (row.empty() ? -1 : row.back());
+
     Unplug(reader);
     Notify(DBT_DEVICEREMOVECOMPLETE, reader);
     EXPECT_TRUE(WaitFor([&] { return IsClosed(); }, 10s)) << WideToUtf8(Text(IDC_STATUS));
@@ -250,11 +282,14 @@ TEST_F(RealPath, UnplugWithoutNotificationEndsTheLoopAtThePresenceScan) {
     const PluggedReader reader{0x6316, "0002"};
     Plug(reader);
     Notify(DBT_DEVICEARRIVAL, reader);
-    ASSERT_TRUE(WaitFor([&] { return StatusIs(texts::kCaptureSucceeded); }, 10s)) << CallLogText();
+    // A second capture: the scan after the first one found the module present.
+    ASSERT_TRUE(WaitFor([&] { return CallsStartingWith("capture ") >= 2; }, 10s)) << CallLogText();
 
     Unplug(reader);
     EXPECT_TRUE(WaitFor([&] { return IsClosed(); }, 10s)) << WideToUtf8(Text(IDC_STATUS));
     EXPECT_TRUE(WaitFor([&] { return SessionsBalanced(); }, 10s)) << CallLogText();
+    // Ended by the scan, not by the interface lookup after it (which would say why).
+    EXPECT_EQ(m_station->Output(), "") << CallLogText();
     // The station keeps running and opens again on the next arrival.
     Plug(reader);
     Notify(DBT_DEVICEARRIVAL, reader);
@@ -358,21 +393,53 @@ TEST_F(RealPath, FailedOpenLeavesTheDeviceClosedWithNoSession) {
     Unplug(reader);
 }
 
-TEST_F(RealPath, WithoutTheFrameworkOpenFailsAndSaysWhy) {
+struct FrameworkCase {
+    const char* name;
+    const wchar_t* installed;  // what lies in the system folder as winbio.dll; null: nothing
+    const char* diagnostic;
+};
+
+void PrintTo(const FrameworkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RealPathFramework : public RealPath, public ::testing::WithParamInterface<FrameworkCase> {
+  protected:
+    void TearDown() override {
+        RealPath::TearDown();
+        EXPECT_TRUE(CopyFileW(ProgramBesideTests(L"winbio.dll").c_str(), InstalledStandIn().c_str(),
+                              FALSE));
+    }
+};
+
+TEST_P(RealPathFramework, OpenFailsAndSaysWhyTheFrameworkIsNotLoaded) {
+    const FrameworkCase& c = GetParam();
     ASSERT_TRUE(DeleteFileW(InstalledStandIn().c_str()));
+    if (c.installed != nullptr) {
+        ASSERT_TRUE(
+            CopyFileW(ProgramBesideTests(c.installed).c_str(), InstalledStandIn().c_str(), FALSE));
+    }
     StartStation();
     const PluggedReader reader{0x6318, "0006"};
     Plug(reader);
     Notify(DBT_DEVICEARRIVAL, reader);
-    const bool failed = WaitFor([&] { return StatusIs(texts::kOpenFailed); }, 10s);
-    const std::string output = m_station->Output();
+    EXPECT_TRUE(WaitFor([&] { return StatusIs(texts::kOpenFailed); }, 10s))
+        << WideToUtf8(Text(IDC_STATUS));
+    EXPECT_EQ(m_station->Output(), c.diagnostic);
+    EXPECT_TRUE(Calls().empty()) << CallLogText();
     Unplug(reader);
-    ASSERT_TRUE(
-        CopyFileW(ProgramBesideTests(L"winbio.dll").c_str(), InstalledStandIn().c_str(), FALSE));
-    EXPECT_TRUE(failed) << WideToUtf8(Text(IDC_STATUS));
-    EXPECT_EQ(output,
-              "Biometric framework not loaded: no winbio.dll in the system folder (error 126)\n");
-    EXPECT_TRUE(Calls().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Framework, RealPathFramework,
+    ::testing::Values(FrameworkCase{"Absent", nullptr,
+                                    "Biometric framework not loaded: winbio.dll could not be "
+                                    "loaded from the system folder (error 126)\n"},
+                      FrameworkCase{"WithoutCancel", L"winbio_without_cancel.dll",
+                                    "Biometric framework not loaded: winbio.dll has no "
+                                    "WinBioCancel\n"}),
+    [](const ::testing::TestParamInfo<FrameworkCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace

@@ -56,7 +56,11 @@ class Station {
     }
     ~Station() {
         if (m_process != nullptr) {
-            if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) TerminateProcess(m_process, 99);
+            if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(m_process, 99);
+                // Until it has gone it holds its output file, which could not be removed.
+                WaitForSingleObject(m_process, 10000);
+            }
             CloseHandle(m_process);
         }
         DeleteFileW(m_output.c_str());

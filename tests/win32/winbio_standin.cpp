@@ -101,8 +101,7 @@ std::wstring FileInFolder(const wchar_t* name) {
     return std::wstring(folder) + L"\\" + name;
 }
 
-StandInControl ReadControl() {
-    const std::wstring path = FileInFolder(kStandInControlFile);
+std::string ReadControlText(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
@@ -111,6 +110,18 @@ StandInControl ReadControl() {
     ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
     CloseHandle(file);
     text.resize(read);
+    return text;
+}
+
+// The defaults when there is no control file; a file caught half rewritten is read again.
+StandInControl ReadControl() {
+    const std::wstring path = FileInFolder(kStandInControlFile);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    std::string text = ReadControlText(path);
+    for (int tries = 0; !ControlIsWhole(text) && tries < 1000; ++tries) {
+        Sleep(1);
+        text = ReadControlText(path);
+    }
     return ParseControl(text);
 }
 
@@ -139,13 +150,26 @@ std::size_t Aligned(std::size_t offset) {
     return (offset + 7) & ~std::size_t{7};
 }
 
+std::vector<std::uint8_t> Gradient(const SimLayout& layout) {
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(layout.Bytes()));
+    for (int y = 0; y < layout.height; ++y) {
+        for (int x = 0; x < layout.width; ++x) {
+            image[static_cast<std::size_t>(y * layout.width + x)] =
+                static_cast<std::uint8_t>(x * 255 / (layout.width - 1));
+        }
+    }
+    return image;
+}
+
 // The model's raw sample: width × height bytes row after row, or for the 6318 one run of 112
 // bytes per image column.
-std::vector<std::uint8_t> RawSample(std::uint32_t model) {
-    const SimModel sim =
-        model == 0x6317 || model == 0x6318 ? static_cast<SimModel>(model) : SimModel::k6316;
+std::vector<std::uint8_t> RawSample(const StandInControl& control) {
+    const SimModel sim = control.model == 0x6317 || control.model == 0x6318
+                             ? static_cast<SimModel>(control.model)
+                             : SimModel::k6316;
     const SimLayout layout = LayoutOf(sim);
-    const std::vector<std::uint8_t> image = g_synth.NextFrame(layout.width, layout.height);
+    const std::vector<std::uint8_t> image =
+        control.gradient ? Gradient(layout) : g_synth.NextFrame(layout.width, layout.height);
     if (!layout.columnRuns) return image;
     std::vector<std::uint8_t> raw(image.size());
     for (int x = 0; x < layout.width; ++x) {
@@ -222,7 +246,7 @@ HRESULT Deliver(const StandInControl& control, WINBIO_BIR** sample, SIZE_T* samp
         case StandInFault::BlockPastRecord:
             break;
     }
-    std::vector<std::uint8_t> raw = RawSample(control.model);
+    std::vector<std::uint8_t> raw = RawSample(control);
     std::uint32_t vendorSize = static_cast<std::uint32_t>(raw.size());
     if (control.fault == StandInFault::SizeFitsNoRule) {
         raw.resize(kPrimeSize, 0x80);
@@ -296,6 +320,8 @@ __declspec(dllexport) HRESULT WINAPI
     return result;
 }
 
+// The variant without it is a framework the station must refuse as a whole.
+#ifndef VELTRIN_STANDIN_WITHOUT_CANCEL
 __declspec(dllexport) HRESULT WINAPI WinBioCancel(WINBIO_SESSION_HANDLE session) {
     const std::shared_ptr<OpenSession> open = Find(session);
     Log("cancel %lu\n", session);
@@ -303,6 +329,7 @@ __declspec(dllexport) HRESULT WINAPI WinBioCancel(WINBIO_SESSION_HANDLE session)
     SetEvent(open->released);
     return S_OK;
 }
+#endif
 
 __declspec(dllexport) HRESULT WINAPI WinBioCloseSession(WINBIO_SESSION_HANDLE session) {
     // Held by the test; the limit keeps a test that never lets go from hanging the station.

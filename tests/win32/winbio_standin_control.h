@@ -3,7 +3,11 @@
 // How a test tells the stand-in winbio.dll what to do, and reads back what it was asked.
 // The station inherits VELTRIN_WINBIO_STANDIN from the test: a folder holding control.txt,
 // which the stand-in reads afresh at every call (so a test may rewrite it between scenarios),
-// and calls.log, where the stand-in appends one line for every call it takes.
+// and calls.log, where the stand-in appends one line for every call it takes:
+//   open <session>                 open-failed 0x<result>       open-refused 0x<result>
+//   wait <session>  (a capture has begun waiting for its sample)
+//   capture <session> 0x<result>   cancel <session>             close <session>
+//   close-unknown <session>        free
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -26,6 +30,9 @@ enum class StandInFault : int {
 struct StandInControl {
     std::uint32_t model = 0x6316;  // 0x6316, 0x6317 or 0x6318: the raw layout of the samples
     int captureMs = 30;            // how long a capture takes; negative: until cancelled
+    // Instead of a fingerprint, an image that darkens nowhere from left to right (black in the
+    // first column, white in the last), so a picture drawn on its side or mirrored shows.
+    bool gradient = false;
     StandInFault fault = StandInFault::None;
     std::uint32_t rejectDetail = 0;
     std::uint32_t failure = 0x80070005u;  // E_ACCESSDENIED
@@ -34,12 +41,20 @@ struct StandInControl {
     bool holdClose = false;
 };
 
+// The last line of a whole control file: a file read while the test rewrites it lacks it.
+inline constexpr char kControlEnd[] = "end\n";
+
 inline std::string FormatControl(const StandInControl& c) {
     std::ostringstream text;
     text << "model " << std::hex << c.model << std::dec << "\ncapture_ms " << c.captureMs
-         << "\nfault " << static_cast<int>(c.fault) << "\nreject " << c.rejectDetail << "\nfailure "
-         << c.failure << "\nhold_close " << c.holdClose << "\n";
+         << "\ngradient " << c.gradient << "\nfault " << static_cast<int>(c.fault) << "\nreject "
+         << c.rejectDetail << "\nfailure " << c.failure << "\nhold_close " << c.holdClose << "\n"
+         << kControlEnd;
     return text.str();
+}
+
+inline bool ControlIsWhole(const std::string& text) {
+    return text.ends_with(kControlEnd);
 }
 
 // Lines that are missing or not understood keep their defaults.
@@ -52,6 +67,8 @@ inline StandInControl ParseControl(const std::string& text) {
             lines >> std::hex >> c.model >> std::dec;
         } else if (key == "capture_ms") {
             lines >> c.captureMs;
+        } else if (key == "gradient") {
+            lines >> c.gradient;
         } else if (key == "fault") {
             int fault = 0;
             lines >> fault;
