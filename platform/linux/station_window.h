@@ -17,6 +17,7 @@
 #include "ui/dialog_window.h"
 #include "ui/veltrin_dlg.h"
 
+class QKeySequence;
 class QLabel;
 class PictureWidget;
 
@@ -29,12 +30,15 @@ class IDialogCommands {
     virtual void SysCommand(std::uint32_t command) = 0;
     virtual void Paint(bool iconic) = 0;
     virtual CtlColorAnswer CtlColor(int id, CtlColorKind kind) = 0;
+    // A local file dropped on the window.
+    virtual void FileDropped(const std::filesystem::path& file) = 0;
 };
 
 // The station's main window, built from the main dialog's template: fixed size, always on top,
 // its own taskbar entry, a close box and no minimise or maximise box. Esc and the close box end
 // it; Enter does nothing. The About box comes from the context menu and from F1, as X11 has no
-// system menu to extend.
+// system menu to extend. The hidden import and save buttons are reached by keys instead: Ctrl+O
+// clicks "打开数据" and Ctrl+S "保存图像"; a file dropped on the window goes to the import.
 class StationWindow final : public QDialog, public IDialogWindow {
   public:
     using ReportChooser = std::function<std::optional<std::filesystem::path>(QWidget* parent)>;
@@ -73,6 +77,8 @@ class StationWindow final : public QDialog, public IDialogWindow {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -81,6 +87,7 @@ class StationWindow final : public QDialog, public IDialogWindow {
     void BuildControls();
     void ApplyControlColours();
     void AskForAbout();
+    void AddKey(const QKeySequence& key, int controlId);
 
     QString m_appName;
     QIcon m_icon;
