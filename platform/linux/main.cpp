@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
         TerminationSignals terminationSignals([&window] { window.reject(); });
         QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
         window.show();
-        if (reportFile) host.PostImport(*reportFile);
+        if (reportFile)
+            window.AfterFirstPaint([&host, &reportFile] { host.PostImport(*reportFile); });
         QApplication::exec();
         host.Destroy();
         marker.SetRaiseHandler({});

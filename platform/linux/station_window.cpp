@@ -347,6 +347,15 @@ void StationWindow::paintEvent(QPaintEvent* event) {
     if (!m_painted) {
         m_painted = true;
         Trace("first-paint");
+        for (auto& call : std::exchange(m_afterFirstPaint, {})) call();
+    }
+}
+
+void StationWindow::AfterFirstPaint(std::function<void()> call) {
+    if (m_painted) {
+        call();
+    } else {
+        m_afterFirstPaint.push_back(std::move(call));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/linux/dialog_units.h"
 #include "platform/linux/ordered_calls.h"
@@ -55,6 +56,9 @@ class StationWindow final : public QDialog, public IDialogWindow {
     QWidget* Control(int id) const;
     PictureWidget& Picture() const { return *m_picture; }
     const DialogBaseUnits& BaseUnits() const { return m_units; }
+    // call runs on the GUI thread when the window has painted for the first time, so that what
+    // it shows appears over a window that is up; at once if that has happened already.
+    void AfterFirstPaint(std::function<void()> call);
     // Restores, raises and activates the window, then its open modal box, if any. The
     // window-system half of what a second copy asks for.
     void BringToFront();
@@ -101,6 +105,7 @@ class StationWindow final : public QDialog, public IDialogWindow {
     bool m_bannerStyled = false;
     bool m_iconOnly = false;
     bool m_painted = false;
+    std::vector<std::function<void()>> m_afterFirstPaint;
 
     // The dialog reads these from the worker; they are answered at once from what the dialog
     // last asked for, while the widgets follow through the ordered calls.
