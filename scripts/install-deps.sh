@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs, only those that are missing.
-# Usage: install-deps.sh [core] [gui] [windows]
+# Usage: install-deps.sh [core] [gui] [tests] [package] [windows]
 set -euo pipefail
 
-core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-      clang-format)
-gui=(qt6-base-dev libgl-dev fonts-wqy-microhei fonts-liberation xvfb xauth)
+# core: the programs' build; gui: the Linux station's window; tests: the tests, the benchmarks
+# and the formatter; package: making and checking the Debian package.
+core=(cmake ninja-build g++ pkg-config libpng-dev)
+gui=(qt6-base-dev libgl-dev fonts-wqy-microhei fonts-liberation)
+tests=(libgtest-dev libgmock-dev libbenchmark-dev clang-format xvfb xauth)
+package=(dpkg-dev file desktop-file-utils)
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
          wine64 wine fonts-wine xvfb xauth fonts-wqy-microhei fonts-liberation locales)
 
