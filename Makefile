@@ -1,6 +1,9 @@
-# make run   - install what is missing, build, start the station with the simulated module
-# make test  - install what is missing, build every target and run every test
-# make build - build the Linux station and tools
+# make run     - install what the station needs, build only the station, start it with the
+#                simulated module
+# make test    - install what is missing, build every target and run every test
+# make package - build/veltrin_<version>_amd64.deb: the station, veltrin-report, menu entry,
+#                icon and manual pages
+# make build   - build every Linux target
 # Targets: test-linux, test-asan (the Linux suite under AddressSanitizer + UBSan),
 #          test-tsan (the stress storms under ThreadSanitizer), test-windows (Wine),
 #          test-fuzz-corpus (each fuzz target replays its seed corpus once),
@@ -11,19 +14,25 @@ FUZZ_SECONDS ?= 600
 FUZZERS = report_decoder_fuzz report_reader_fuzz sample_size_fuzz capture_path_fuzz \
           station_command_line_fuzz report_command_line_fuzz
 
-.PHONY: all build run test test-linux test-asan test-tsan test-windows test-fuzz-corpus fuzz \
-        deps deps-bench deps-windows deps-fuzz clean
+.PHONY: all build run package test test-linux test-asan test-tsan test-windows \
+        test-fuzz-corpus fuzz deps deps-run deps-bench deps-package deps-windows deps-fuzz clean
 
 all: build
 
 deps:
+	scripts/install-deps.sh core gui tests package
+
+deps-run:
 	scripts/install-deps.sh core gui
 
 deps-bench:
 	scripts/install-deps.sh bench
 
+deps-package:
+	scripts/install-deps.sh core gui package
+
 deps-windows:
-	scripts/install-deps.sh core windows
+	scripts/install-deps.sh core tests windows
 
 deps-fuzz:
 	scripts/install-deps.sh core fuzz
@@ -32,11 +41,18 @@ build: deps
 	cmake --preset linux
 	cmake --build --preset linux -j $(JOBS)
 
-run: build
+run: deps-run
+	cmake --preset linux
+	cmake --build --preset linux -j $(JOBS) --target veltrin
 	build/bin/veltrin --simulate
 
+package: deps-package
+	cmake --preset linux
+	cmake --build --preset linux -j $(JOBS) --target veltrin-installables
+	cpack --config build/CPackConfig.cmake -B build
+
 test-linux: deps-bench build
-	ctest --preset linux -j $(JOBS) --label-exclude stress
+	ctest --preset linux -j $(JOBS) --label-exclude stress --no-tests=error
 
 # Benchmarks are left out: their figures mean nothing under the sanitizers.
 test-asan: deps
@@ -47,13 +63,13 @@ test-asan: deps
 test-tsan: deps
 	cmake --preset linux-tsan
 	cmake --build --preset linux-tsan -j $(JOBS) --target veltrin_ui_stress veltrin_sensor_stress
-	ctest --preset linux-tsan -j $(JOBS) --label-regex stress
+	ctest --preset linux-tsan -j $(JOBS) --label-regex stress --no-tests=error
 
 # The Windows build, cross-compiled, with every test run under Wine (see cmake/wine-env.sh).
 test-windows: deps-windows
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
-	ctest --preset windows -j $(JOBS) --label-exclude stress
+	ctest --preset windows -j $(JOBS) --label-exclude stress --no-tests=error
 
 test-fuzz-corpus: deps-fuzz
 	cmake --preset fuzz

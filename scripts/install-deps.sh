@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs, only those that are missing.
-# Usage: install-deps.sh [core] [gui] [bench] [compare] [windows] [fuzz]
+# Usage: install-deps.sh [core] [gui] [tests] [package] [bench] [compare] [windows] [fuzz]
 set -euo pipefail
 
-core=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-      clang-format)
-gui=(qt6-base-dev libgl-dev fonts-wqy-microhei fonts-liberation xvfb xauth)
+# core: the programs' build; gui: the Linux station's window; tests: the tests, the benchmarks
+# and the formatter; package: making and checking the Debian package.
+core=(cmake ninja-build g++ pkg-config libpng-dev)
+gui=(qt6-base-dev libgl-dev fonts-wqy-microhei fonts-liberation)
+tests=(libgtest-dev libgmock-dev libbenchmark-dev clang-format xvfb xauth)
+package=(dpkg-dev file desktop-file-utils)
 # Benchmark-only: the display step is measured beside OpenCV when it is there.
 bench=(libopencv-dev)
 # Only for tests/bench/compare_with_imagemagick.sh, run by hand.

@@ -38,8 +38,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
             }
             if (dir.empty()) return Refuse("--save-dir needs a directory");
             options.saveDir = std::filesystem::path(dir);
-        } else {
+        } else if (arg.starts_with('-')) {
             return Refuse("unknown argument \"" + std::string(arg) + "\"");
+        } else if (options.reportFile) {
+            return Refuse("one report file at a time: \"" + std::string(arg) + "\" is a second");
+        } else {
+            options.reportFile = std::filesystem::path(arg);
         }
     }
     return {options, {}};
@@ -47,13 +51,18 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
 
 std::string UsageText(std::string_view program) {
     return "Usage: " + std::string(program) +
-           " [--simulate[=6316|6317|6318]] [--save-dir DIR] [--version] [--help]\n"
+           " [--simulate[=6316|6317|6318]] [--save-dir DIR] [--version] [--help] [FILE]\n"
            "\n"
            "Veltrin fingerprint module test station.\n"
            "\n"
+           "  FILE                import this report data file once the window is up; with a\n"
+           "                      copy already running, that copy imports it instead\n"
            "  --simulate[=MODEL]  plug a simulated sensor module in about a second after start\n"
            "                      (MODEL 6316, the default, 6317 or 6318)\n"
            "  --save-dir DIR      save every shown frame as a BMP file in DIR\n"
            "  --version           print the version and exit\n"
-           "  --help              print this help and exit\n";
+           "  --help              print this help and exit\n"
+           "\n"
+           "Keys: Ctrl+O import a report data file, Ctrl+S save image, F1 About, Esc quit.\n"
+           "A report data file dropped on the window is imported too.\n";
 }

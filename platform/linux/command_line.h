@@ -8,10 +8,12 @@
 
 #include "platform/sim/sim_models.h"
 
-// veltrin [--simulate[=6316|6317|6318]] [--save-dir DIR] [--version] [--help]
+// veltrin [--simulate[=6316|6317|6318]] [--save-dir DIR] [--version] [--help] [FILE]
 struct StationOptions {
     std::optional<SimModel> simulatedModel;        // plug a simulated module of this model
     std::optional<std::filesystem::path> saveDir;  // switches saving on
+    // A report data file, imported once the window is up.
+    std::optional<std::filesystem::path> reportFile;
     bool version = false;
     bool help = false;
 };

@@ -4,7 +4,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QLocalSocket>
+#include <QByteArray>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -13,8 +13,21 @@
 
 namespace {
 constexpr QByteArrayView kRaiseRequest = "raise\n";
+// "import <path>\n": a raise that carries a file. The path's bytes are percent-encoded, so a
+// name holding a line end or bytes that are not UTF-8 arrives unchanged.
+constexpr QByteArrayView kImportRequest = "import ";
 constexpr QByteArrayView kRaised = "raised\n";
 constexpr int kAnswerTimeoutMs = 3000;
+// Longer than any encoded path; a client that sends more without a line end is dropped.
+constexpr qint64 kMaxRequestBytes = 64 * 1024;
+
+QByteArray RequestFor(const std::filesystem::path& file) {
+    if (file.empty()) return kRaiseRequest.toByteArray();
+    const std::string& bytes = file.native();
+    return kImportRequest.toByteArray() +
+           QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toPercentEncoding() +
+           '\n';
+}
 
 bool IsOwnPrivateDirectory(const std::filesystem::path& dir) {
     struct stat info {};
@@ -73,12 +86,14 @@ bool LocalInstanceMarker::RaiseRunningCopy(const std::string& markerName) {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(SocketPath(markerName).string()));
     if (!socket.waitForConnected(kAnswerTimeoutMs)) return false;
-    socket.write(kRaiseRequest.data(), kRaiseRequest.size());
+    socket.write(RequestFor(m_fileToPass));
     if (!socket.waitForBytesWritten(kAnswerTimeoutMs)) return false;
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(kAnswerTimeoutMs)) return false;
     }
-    return socket.readLine() == kRaised;
+    if (socket.readLine() != kRaised) return false;
+    m_filePassed = !m_fileToPass.empty();
+    return true;
 }
 
 void LocalInstanceMarker::MarkMainWindow(const std::string& markerName) {
@@ -101,16 +116,32 @@ void LocalInstanceMarker::UnmarkMainWindow(const std::string&) {
 void LocalInstanceMarker::AnswerRequests() {
     while (QLocalSocket* client = m_server->nextPendingConnection()) {
         QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        QObject::connect(client, &QLocalSocket::readyRead, client, [this, client] {
-            if (!client->canReadLine()) return;
-            if (client->readLine() != kRaiseRequest) {
-                client->disconnectFromServer();
-                return;
-            }
-            Trace("raised");
-            if (m_raise) m_raise();
-            client->write(kRaised.data(), kRaised.size());
-            client->disconnectFromServer();
-        });
+        QObject::connect(client, &QLocalSocket::readyRead, client,
+                         [this, client] { Answer(*client); });
     }
+}
+
+void LocalInstanceMarker::Answer(QLocalSocket& client) {
+    if (!client.canReadLine()) {
+        if (client.bytesAvailable() > kMaxRequestBytes) client.disconnectFromServer();
+        return;
+    }
+    const QByteArray request = client.readLine();
+    std::filesystem::path file;
+    if (request.startsWith(kImportRequest) && request.endsWith('\n')) {
+        const QByteArray bytes =
+            QByteArray::fromPercentEncoding(request.sliced(kImportRequest.size()).chopped(1));
+        file = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        // The two copies' working folders differ: only an absolute path names the same file.
+        if (!file.is_absolute()) file.clear();
+    }
+    if (request != kRaiseRequest && file.empty()) {
+        client.disconnectFromServer();
+        return;
+    }
+    Trace("raised");
+    if (m_raise) m_raise();
+    client.write(kRaised.data(), kRaised.size());
+    client.disconnectFromServer();
+    if (!file.empty() && m_import) m_import(file);
 }

@@ -1,5 +1,7 @@
 // veltrin: the Linux station. With --simulate a simulated module is plugged in about a second
 // after start; otherwise the real biometric service is asked, which Linux does not have yet.
+// A report file given as argument is imported once the window is up, or passed on to the copy
+// that already runs.
 #include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
@@ -31,6 +33,8 @@
 
 namespace {
 constexpr std::chrono::milliseconds kSimulatedPlugDelay{1000};
+constexpr const char* kNoSensorService =
+    "veltrin: this system has no sensor service; --simulate plugs in the simulated module\n";
 
 // Makes the save folder and proves that a file can be created in it, since saving later fails
 // only on standard error. Empty when it can be used; otherwise why not.
@@ -72,6 +76,18 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A second copy runs in another working folder than the copy it passes the file to.
+    std::optional<std::filesystem::path> reportFile;
+    if (options.reportFile) {
+        std::error_code error;
+        reportFile = std::filesystem::absolute(*options.reportFile, error);
+        if (error) {
+            std::fprintf(stderr, "veltrin: cannot locate %s: %s\n", options.reportFile->c_str(),
+                         error.message().c_str());
+            return 2;
+        }
+    }
+
     QApplication application(argc, argv);
     const std::string markerName = MarkerNameFromPath(
         QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString());
@@ -80,6 +96,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(icon);
 
     LocalInstanceMarker marker(DefaultRuntimeDir());
+    if (reportFile) marker.SetFileToPass(*reportFile);
     NoReaderCatalog noReaders;
     NoBiometricService noBiometrics;
     std::optional<SimSensorModule> simulated;
@@ -89,10 +106,15 @@ int main(int argc, char** argv) {
     IDeviceCatalog& catalog = simulated ? static_cast<IDeviceCatalog&>(*simulated) : noReaders;
     SystemClock clock;
 
+    bool ranDialog = false;
     CVeltrinApp app(marker, markerName, [&] {
+        ranDialog = true;
+        if (!simulated) std::fputs(kNoSensorService, stderr);
         StationWindow window(QString::fromStdString(markerName), icon, ScreenDpi());
         StationHost host(window, biometrics, catalog, marker, clock, markerName);
         marker.SetRaiseHandler([&window] { window.BringToFront(); });
+        marker.SetImportHandler(
+            [&host](const std::filesystem::path& file) { host.PostImport(file); });
         if (options.saveDir) {
             host.Dialog().SetSaveFolder(*options.saveDir);
             host.Dialog().m_nSaveFile = 1;  // the hidden check box starts set
@@ -107,10 +129,18 @@ int main(int argc, char** argv) {
         TerminationSignals terminationSignals([&window] { window.reject(); });
         QObject::connect(&window, &QDialog::finished, &application, &QApplication::quit);
         window.show();
+        if (reportFile)
+            window.AfterFirstPaint([&host, &reportFile] { host.PostImport(*reportFile); });
         QApplication::exec();
         host.Destroy();
         marker.SetRaiseHandler({});
+        marker.SetImportHandler({});
     });
     app.InitInstance();
+    if (reportFile && !ranDialog && !marker.FilePassed()) {
+        std::fprintf(stderr, "veltrin: the running copy did not answer; %s was not imported\n",
+                     reportFile->c_str());
+        return 1;
+    }
     return 0;
 }

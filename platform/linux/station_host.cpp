@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "platform/linux/station_trace.h"
 #include "ui/control_table.h"
 
 StationHost::StationHost(StationWindow& window, IBiometricService& biometrics,
@@ -37,6 +38,21 @@ void StationHost::PostDeviceChange(std::uint32_t eventType) {
             if (m_created && !m_destroyed) m_dialog->OnDeviceChange(eventType);
         },
         Qt::QueuedConnection);
+}
+
+void StationHost::PostImport(std::filesystem::path file) {
+    QMetaObject::invokeMethod(
+        &m_events,
+        [this, file = std::move(file)] {
+            if (!m_created || m_destroyed) return;
+            Trace("import " + file.string());
+            m_dialog->ImportReportFile(file);
+        },
+        Qt::QueuedConnection);
+}
+
+void StationHost::FileDropped(const std::filesystem::path& file) {
+    PostImport(file);
 }
 
 void StationHost::ControlClicked(int id) {

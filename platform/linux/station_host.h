@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,11 @@ class StationHost final : public IDialogCommands {
     // From any thread: the event reaches OnDeviceChange on the GUI thread, in order, and is
     // dropped if the host is gone by then.
     void PostDeviceChange(std::uint32_t eventType);
+    // From the GUI thread: the report file is imported once the current event is done (a file
+    // given on the command line, dropped on the window or passed on by a second copy), and
+    // dropped if the host is gone by then. Queued, so that a refusal box does not hold up
+    // whoever handed the file over.
+    void PostImport(std::filesystem::path file);
 
     CVeltrinDlg& Dialog() { return *m_dialog; }
 
@@ -34,6 +40,7 @@ class StationHost final : public IDialogCommands {
     void SysCommand(std::uint32_t command) override;
     void Paint(bool iconic) override;
     CtlColorAnswer CtlColor(int id, CtlColorKind kind) override;
+    void FileDropped(const std::filesystem::path& file) override;
 
   private:
     StationWindow& m_window;

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -44,6 +47,15 @@ Qt::CheckState CheckStateOf(int state) {
 ControlRect ControlRectOf(const QRect& rect) {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
+
+// The first local file a drag carries; an empty path when it carries none (text, web links).
+std::filesystem::path FirstLocalFile(const QMimeData* data) {
+    if (data == nullptr) return {};
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) return url.toLocalFile().toStdString();
+    }
+    return {};
+}
 }  // namespace
 
 StationWindow::StationWindow(QString appName, QIcon icon, int dpi)
@@ -64,6 +76,17 @@ StationWindow::StationWindow(QString appName, QIcon icon, int dpi)
 
     auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(about, &QShortcut::activated, this, [this] { AskForAbout(); });
+    AddKey(QKeySequence(Qt::CTRL | Qt::Key_O), IDC_OPEN_DATA);
+    AddKey(QKeySequence(Qt::CTRL | Qt::Key_S), IDC_SAVE_IMAGE);
+    setAcceptDrops(true);
+}
+
+void StationWindow::AddKey(const QKeySequence& key, int controlId) {
+    // The key clicks the button, hidden or not, so it runs the very handler the button has.
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, this, [this, controlId] {
+        if (m_commands != nullptr) m_commands->ControlClicked(controlId);
+    });
 }
 
 StationWindow::~StationWindow() = default;
@@ -302,6 +325,17 @@ void StationWindow::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
+void StationWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!FirstLocalFile(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void StationWindow::dropEvent(QDropEvent* event) {
+    const std::filesystem::path file = FirstLocalFile(event->mimeData());
+    if (file.empty()) return;
+    event->acceptProposedAction();
+    if (m_commands != nullptr) m_commands->FileDropped(file);
+}
+
 void StationWindow::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     if (m_iconOnly) {
@@ -313,6 +347,15 @@ void StationWindow::paintEvent(QPaintEvent* event) {
     if (!m_painted) {
         m_painted = true;
         Trace("first-paint");
+        for (auto& call : std::exchange(m_afterFirstPaint, {})) call();
+    }
+}
+
+void StationWindow::AfterFirstPaint(std::function<void()> call) {
+    if (m_painted) {
+        call();
+    } else {
+        m_afterFirstPaint.push_back(std::move(call));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/linux/dialog_units.h"
 #include "platform/linux/ordered_calls.h"
@@ -17,6 +18,7 @@
 #include "ui/dialog_window.h"
 #include "ui/veltrin_dlg.h"
 
+class QKeySequence;
 class QLabel;
 class PictureWidget;
 
@@ -29,12 +31,15 @@ class IDialogCommands {
     virtual void SysCommand(std::uint32_t command) = 0;
     virtual void Paint(bool iconic) = 0;
     virtual CtlColorAnswer CtlColor(int id, CtlColorKind kind) = 0;
+    // A local file dropped on the window.
+    virtual void FileDropped(const std::filesystem::path& file) = 0;
 };
 
 // The station's main window, built from the main dialog's template: fixed size, always on top,
 // its own taskbar entry, a close box and no minimise or maximise box. Esc and the close box end
 // it; Enter does nothing. The About box comes from the context menu and from F1, as X11 has no
-// system menu to extend.
+// system menu to extend. The hidden import and save buttons are reached by keys instead: Ctrl+O
+// clicks "打开数据" and Ctrl+S "保存图像"; a file dropped on the window goes to the import.
 class StationWindow final : public QDialog, public IDialogWindow {
   public:
     using ReportChooser = std::function<std::optional<std::filesystem::path>(QWidget* parent)>;
@@ -51,6 +56,9 @@ class StationWindow final : public QDialog, public IDialogWindow {
     QWidget* Control(int id) const;
     PictureWidget& Picture() const { return *m_picture; }
     const DialogBaseUnits& BaseUnits() const { return m_units; }
+    // call runs on the GUI thread when the window has painted for the first time, so that what
+    // it shows appears over a window that is up; at once if that has happened already.
+    void AfterFirstPaint(std::function<void()> call);
     // Restores, raises and activates the window, then its open modal box, if any. The
     // window-system half of what a second copy asks for.
     void BringToFront();
@@ -73,6 +81,8 @@ class StationWindow final : public QDialog, public IDialogWindow {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -81,6 +91,7 @@ class StationWindow final : public QDialog, public IDialogWindow {
     void BuildControls();
     void ApplyControlColours();
     void AskForAbout();
+    void AddKey(const QKeySequence& key, int controlId);
 
     QString m_appName;
     QIcon m_icon;
@@ -94,6 +105,7 @@ class StationWindow final : public QDialog, public IDialogWindow {
     bool m_bannerStyled = false;
     bool m_iconOnly = false;
     bool m_painted = false;
+    std::vector<std::function<void()>> m_afterFirstPaint;
 
     // The dialog reads these from the worker; they are answered at once from what the dialog
     // last asked for, while the widgets follow through the ordered calls.

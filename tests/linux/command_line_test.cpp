@@ -46,7 +46,8 @@ TEST(CommandLine, RefusesWithAReason) {
         {{"--save-dir"}, "--save-dir needs a directory"},
         {{"--save-dir="}, "--save-dir needs a directory"},
         {{"--simulated"}, "unknown argument \"--simulated\""},
-        {{"frames"}, "unknown argument \"frames\""},
+        {{"-x"}, "unknown argument \"-x\""},
+        {{"a.bin", "b.bin"}, "one report file at a time: \"b.bin\" is a second"},
     };
     for (const auto& [args, error] : cases) {
         const ParsedCommandLine parsed = Parse(args);

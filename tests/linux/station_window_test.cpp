@@ -32,7 +32,9 @@ class RecordingCommands final : public IDialogCommands {
     CtlColorAnswer CtlColor(int id, CtlColorKind kind) override {
         return {id == IDC_BANNER && kind == CtlColorKind::Static, kBannerClosedColour};
     }
+    void FileDropped(const std::filesystem::path& file) override { drops.push_back(file); }
     std::vector<int> clicks;
+    std::vector<std::filesystem::path> drops;
     std::vector<std::uint32_t> sysCommands;
     std::vector<bool> paints;
 };
