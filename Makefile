@@ -1,11 +1,12 @@
 # make run   - install what is missing, build, start the station with the simulated module
 # make test  - install what is missing, build every target and run every test
 # make build - build the Linux station and tools
-# Targets: test-linux, test-tsan (the stress storms under ThreadSanitizer), test-windows (Wine)
+# Targets: test-linux, test-tsan (the stress storms under ThreadSanitizer), test-windows (Wine),
+#          run-windows (the Windows station under Wine, on this display)
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test test-linux test-tsan test-windows deps deps-windows clean
+.PHONY: all build run run-windows test test-linux test-tsan test-windows deps deps-windows clean
 
 all: build
 
@@ -35,6 +36,13 @@ test-windows: deps-windows
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 	ctest --preset windows -j $(JOBS) --label-exclude stress
+
+# Only the station is built. It runs in the tests' private Wine prefix (made on first use),
+# with their fonts and code page, so the Chinese texts read right.
+run-windows: deps-windows
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS) --target Veltrin
+	cmake/wine-env.sh show build-win/wine build-win/bin/Veltrin.exe /simulate
 
 test: test-linux test-tsan test-windows
 

@@ -7,6 +7,7 @@
 #   wine-env.sh start <state dir>          start Xvfb, the server and Wine's services
 #   wine-env.sh stop  <state dir>          stop them
 #   wine-env.sh run   <state dir> prog...  start if needed, then run prog under wine64
+#   wine-env.sh show  <state dir> prog...  run prog under wine64 on the user's $DISPLAY
 #
 # Wine's services (explorer, services.exe, winedevice...) outlive the program that started
 # them and keep its output open; started here with /dev/null they never hold a test's pipes.
@@ -142,8 +143,21 @@ run)
     export DISPLAY=":$(cat "$state/display")"
     exec "$wine64" "$@"
     ;;
+show)
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "wine-env: no display to show the program on (DISPLAY is not set)" >&2
+        exit 1
+    fi
+    lock
+    init
+    # The tests' environment draws on its own Xvfb: end it, so the desktop comes up here.
+    stop
+    "$wineserver" -w
+    unlock
+    exec "$wine64" "$@"
+    ;;
 *)
-    echo "usage: wine-env.sh init|start|stop|run <state dir> [program...]" >&2
+    echo "usage: wine-env.sh init|start|stop|run|show <state dir> [program...]" >&2
     exit 2
     ;;
 esac

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/biometric_reader_class.h"
@@ -27,100 +29,15 @@
 #include "platform/win32/text_convert.h"
 #include "platform/win32/win32_instance_marker.h"
 #include "tests/win32/program_paths.h"
+#include "tests/win32/station_process.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace station_process;
 
 constexpr UINT kDeviceArrival = 0x8000;
 constexpr UINT kDeviceRemoveComplete = 0x8004;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-// A running Veltrin.exe with its standard output going to a file.
-class Station {
-  public:
-    explicit Station(const std::wstring& arguments) {
-        wchar_t folder[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, folder);
-        m_output = std::wstring(folder) + L"veltrin-harness-" +
-                   std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(s_count++) +
-                   L".txt";
-        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE out =
-            CreateFileW(m_output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = out;
-        startup.hStdError = out;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        std::wstring commandLine = L"\"" + ProgramBesideTests(L"Veltrin.exe") + L"\" " + arguments;
-        PROCESS_INFORMATION process{};
-        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                           &startup, &process)) {
-            CloseHandle(process.hThread);
-            m_process = process.hProcess;
-            m_processId = process.dwProcessId;
-        }
-        CloseHandle(out);
-    }
-    ~Station() {
-        if (m_process != nullptr) {
-            if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) TerminateProcess(m_process, 99);
-            CloseHandle(m_process);
-        }
-        DeleteFileW(m_output.c_str());
-    }
-    Station(const Station&) = delete;
-    Station& operator=(const Station&) = delete;
-
-    bool Started() const { return m_process != nullptr; }
-    DWORD ProcessId() const { return m_processId; }
-    // The exit code, or none while it still runs after the wait.
-    std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout) const {
-        if (WaitForSingleObject(m_process, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
-            return std::nullopt;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(m_process, &code);
-        return code;
-    }
-    std::string Output() const {
-        std::ifstream file(std::filesystem::path(m_output), std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-  private:
-    static inline int s_count = 0;
-    HANDLE m_process = nullptr;
-    DWORD m_processId = 0;
-    std::wstring m_output;
-};
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
-                        SMTO_ABORTIFHUNG, 2000, &length);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
 
 // The pixels of a rectangle of the screen, 0x00RRGGBB, row by row from the top.
 std::vector<std::uint32_t> ScreenPixels(const RECT& rect) {
@@ -280,6 +197,23 @@ TEST_F(StationGui, MainDialogIsTheTemplatesWindow) {
     EXPECT_TRUE(IsWindowVisible(s_dialog));
 }
 
+// Both templates give no position: the main window is centred on the screen, the About box on
+// the main window.
+bool CentredOn(const RECT& window, const RECT& around) {
+    const LONG dx = (window.left + window.right) - (around.left + around.right);
+    const LONG dy = (window.top + window.bottom) - (around.top + around.bottom);
+    return std::abs(dx) <= 1 && std::abs(dy) <= 1;
+}
+
+TEST_F(StationGui, MainWindowIsCentredOnTheScreen) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(s_dialog, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT window = ScreenRectOf(s_dialog);
+    EXPECT_TRUE(CentredOn(window, monitor.rcWork))
+        << window.left << "," << window.top << " " << window.right << "," << window.bottom;
+}
+
 TEST_F(StationGui, ControlsStandWhereTheTemplatePutsThem) {
     HWND layout = CreateLayoutDialog();
     ASSERT_NE(layout, nullptr);
@@ -405,6 +339,7 @@ TEST_F(StationGui, SystemCommandOpensTheAboutBox) {
     }
     EXPECT_TRUE(versionFound);
     EXPECT_EQ(GetWindow(about, GW_OWNER), s_dialog);
+    EXPECT_TRUE(CentredOn(ScreenRectOf(about), ScreenRectOf(s_dialog)));
 
     // A second start while the About box is open brings the About box to the front. It is
     // the station's active window first, as when the operator opened it; then something else
@@ -444,11 +379,22 @@ TEST_F(StationGui, SecondCopyEndsAndTheFirstComesToTheFront) {
     DestroyWindow(other);
 }
 
-TEST_F(StationGui, BadArgumentIsReportedOnStandardOutput) {
-    Station wrong(L"/simulate:9999");
-    ASSERT_TRUE(wrong.Started());
-    EXPECT_EQ(wrong.WaitForExit(15s), std::optional<DWORD>(2));
-    EXPECT_EQ(wrong.Output(), "unknown simulated model \"9999\": use 6316, 6317 or 6318\n");
+TEST_F(StationGui, ArgumentItCannotUseIsOneLineAndTheRunningCopyStillComesToTheFront) {
+    const std::pair<const wchar_t*, const char*> cases[] = {
+        {L"/simulate:9999", "unknown simulated model \"9999\": use 6316, 6317 or 6318\n"},
+        {L"/bogus", "unknown argument \"/bogus\": see Veltrin.exe /? for the options\n"},
+    };
+    for (const auto& [argument, line] : cases) {
+        SCOPED_TRACE(WideToUtf8(argument));
+        HWND other = WindowInFront();
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other; }, 2s));
+        Station second(argument);
+        ASSERT_TRUE(second.Started());
+        EXPECT_EQ(second.WaitForExit(15s), std::optional<DWORD>(0));
+        EXPECT_EQ(second.Output(), line);
+        EXPECT_TRUE(WaitFor([] { return GetForegroundWindow() == s_dialog; }, 3s));
+        DestroyWindow(other);
+    }
 }
 
 TEST_F(StationGui, EscEndsTheProgram) {
