@@ -42,7 +42,7 @@ test-windows: deps-windows
 run-windows: deps-windows
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS) --target Veltrin
-	cmake/wine-env.sh show build-win/wine build-win/bin/Veltrin.exe /simulate
+	cmake/wine-env.sh show $(CURDIR)/build-win/wine $(CURDIR)/build-win/bin/Veltrin.exe /simulate
 
 test: test-linux test-tsan test-windows
 

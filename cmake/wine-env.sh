@@ -16,6 +16,11 @@ set -eu
 command=$1
 state=$2
 shift 2
+# Wine takes only an absolute prefix.
+case $state in
+/*) ;;
+*) state=$PWD/$state ;;
+esac
 
 wine64=${VELTRIN_WINE64:-/usr/lib/wine/wine64}
 wineserver=${VELTRIN_WINESERVER:-/usr/lib/wine/wineserver}
