@@ -155,9 +155,9 @@ show)
     fi
     lock
     init
-    # The tests' environment draws on its own Xvfb: end it, so the desktop comes up here.
+    # The tests' environment draws on its own Xvfb: end it, so the desktop comes up here. A
+    # station already shown here keeps its server, and a second start raises that station.
     stop
-    "$wineserver" -w
     unlock
     exec "$wine64" "$@"
     ;;
