@@ -328,8 +328,9 @@ TEST_F(StationGui, SystemCommandOpensTheAboutBox) {
     HWND about = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
-            return (about = FindWindowW(L"#32770", Utf8ToWide(kAboutDialog.caption).c_str())) !=
-                   nullptr;
+            // Shown once its initialisation is over: its controls are there and it is placed.
+            about = FindWindowW(L"#32770", Utf8ToWide(kAboutDialog.caption).c_str());
+            return about != nullptr && IsWindowVisible(about);
         },
         5s));
     bool versionFound = false;

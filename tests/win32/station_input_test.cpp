@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/win32/text_convert.h"
@@ -288,11 +289,14 @@ TEST_F(InputTest, CtrlSSavesAnImageIntoTheSaveFolder) {
     std::vector<std::filesystem::path> saved;
     ASSERT_TRUE(WaitFor(
         [&] {
+            // The station may be writing the file while it is looked at.
+            std::error_code error;
             saved.clear();
-            for (const auto& entry : std::filesystem::directory_iterator(frames)) {
+            for (const auto& entry : std::filesystem::directory_iterator(frames, error)) {
                 saved.push_back(entry.path());
             }
-            return saved.size() == 1 && std::filesystem::file_size(saved[0]) == 28726;
+            return saved.size() == 1 && std::filesystem::file_size(saved[0], error) == 28726 &&
+                   !error;
         },
         10s));
     EXPECT_EQ(saved[0].extension(), L".bmp");
