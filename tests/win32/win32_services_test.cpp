@@ -1,13 +1,16 @@
 // The Windows services of the station, run under Wine: texts, the command line, the WinBio
 // sample record and the framework's absence, SetupAPI, device-notification records, the
-// single-instance marker and its report-file hand-over, and where dialogs are centred.
+// single-instance marker and its report-file hand-over, dropped files, and where dialogs are
+// centred.
 #include <windows.h>
 
 #include <dbt.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "platform/win32/command_line.h"
 #include "platform/win32/device_notification.h"
 #include "platform/win32/dialog_centring.h"
+#include "platform/win32/file_drop.h"
 #include "platform/win32/report_file_hand_over.h"
 #include "platform/win32/setupapi_catalog.h"
 #include "platform/win32/text_convert.h"
@@ -211,6 +215,32 @@ TEST(ReportFileHandOver, ReachesTheMarkedWindowWithAFullPath) {
 
     RemovePropW(window, marker.c_str());
     DestroyWindow(window);
+}
+
+// A drop as the shell hands it to a window: a DROPFILES record with the names after it.
+HDROP DropOf(const std::vector<std::wstring>& names) {
+    std::wstring list;
+    for (const std::wstring& name : names) list += name + L'\0';
+    list += L'\0';
+    const std::size_t size = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(header) + sizeof(DROPFILES), list.data(),
+                list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST(FileDrop, TheFirstFileOfADropIsTaken) {
+    const auto one = TakeDroppedFile(DropOf({L"C:\\dumps\\采图.bin"}));
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->wstring(), L"C:\\dumps\\采图.bin");
+    const auto two = TakeDroppedFile(DropOf({L"C:\\a.bin", L"C:\\b.bin"}));
+    ASSERT_TRUE(two.has_value());
+    EXPECT_EQ(two->wstring(), L"C:\\a.bin");
+    EXPECT_FALSE(TakeDroppedFile(DropOf({})).has_value());
 }
 
 struct CentringCase {
