@@ -7,14 +7,15 @@
 # Targets: test-linux, test-asan (the Linux suite under AddressSanitizer + UBSan),
 #          test-tsan (the stress storms under ThreadSanitizer), test-windows (Wine),
 #          test-fuzz-corpus (each fuzz target replays its seed corpus once),
-#          fuzz (each fuzz target runs for FUZZ_SECONDS, default 600)
+#          fuzz (each fuzz target runs for FUZZ_SECONDS, default 600),
+#          run-windows (the Windows station under Wine, on this display)
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 FUZZERS = report_decoder_fuzz report_reader_fuzz sample_size_fuzz capture_path_fuzz \
           station_command_line_fuzz report_command_line_fuzz
 
-.PHONY: all build run package test test-linux test-asan test-tsan test-windows \
+.PHONY: all build run package test test-linux test-asan test-tsan test-windows run-windows \
         test-fuzz-corpus fuzz deps deps-run deps-bench deps-package deps-windows deps-fuzz clean
 
 all: build
@@ -86,6 +87,13 @@ fuzz: deps-fuzz
 	        -artifact_prefix=build-fuzz/crash-$$t- build-fuzz/corpus/$$t tests/fuzz/corpus/$$t \
 	        || exit 1; \
 	done
+
+# Only the station is built. It runs in the tests' private Wine prefix (made on first use),
+# with their fonts and code page, so the Chinese texts read right.
+run-windows: deps-windows
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS) --target Veltrin
+	cmake/wine-env.sh show $(CURDIR)/build-win/wine $(CURDIR)/build-win/bin/Veltrin.exe /simulate
 
 test: test-linux test-asan test-tsan test-windows test-fuzz-corpus
 

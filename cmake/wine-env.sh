@@ -7,6 +7,7 @@
 #   wine-env.sh start <state dir>          start Xvfb, the server and Wine's services
 #   wine-env.sh stop  <state dir>          stop them
 #   wine-env.sh run   <state dir> prog...  start if needed, then run prog under wine64
+#   wine-env.sh show  <state dir> prog...  run prog under wine64 on the user's $DISPLAY
 #
 # Wine's services (explorer, services.exe, winedevice...) outlive the program that started
 # them and keep its output open; started here with /dev/null they never hold a test's pipes.
@@ -15,6 +16,11 @@ set -eu
 command=$1
 state=$2
 shift 2
+# Wine takes only an absolute prefix.
+case $state in
+/*) ;;
+*) state=$PWD/$state ;;
+esac
 
 wine64=${VELTRIN_WINE64:-/usr/lib/wine/wine64}
 wineserver=${VELTRIN_WINESERVER:-/usr/lib/wine/wineserver}
@@ -142,8 +148,21 @@ run)
     export DISPLAY=":$(cat "$state/display")"
     exec "$wine64" "$@"
     ;;
+show)
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "wine-env: no display to show the program on (DISPLAY is not set)" >&2
+        exit 1
+    fi
+    lock
+    init
+    # The tests' environment draws on its own Xvfb: end it, so the desktop comes up here. A
+    # station already shown here keeps its server, and a second start raises that station.
+    stop
+    unlock
+    exec "$wine64" "$@"
+    ;;
 *)
-    echo "usage: wine-env.sh init|start|stop|run <state dir> [program...]" >&2
+    echo "usage: wine-env.sh init|start|stop|run|show <state dir> [program...]" >&2
     exit 2
     ;;
 esac

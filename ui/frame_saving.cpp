@@ -1,8 +1,10 @@
 // Writing frames to disk: the save step of the display step and the hidden Save image action.
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -45,15 +47,38 @@ void CVeltrinDlg::SaveShownFrame() {
     std::fflush(stderr);
 }
 
+namespace {
+constexpr std::int32_t kSaveImageSide = 96;
+
+// The Save image action writes a 96 x 96 picture taken from the low bytes of the scratch's
+// 16-bit little-endian samples. The scratch is filled with the shown frame, brought to that
+// grid by nearest neighbour, so the file shows what the window shows; with no frame store it
+// stays cleared (black). Caller holds g_frameMutex.
+void FillSaveScratchFromShownFrame() {
+    g_rawScratch.fill(0);
+    if (g_pFrame == nullptr || g_nFrameWidth <= 0 || g_nFrameHeight <= 0) return;
+    for (std::int32_t y = 0; y < kSaveImageSide; ++y) {
+        const std::int32_t row = y * g_nFrameHeight / kSaveImageSide;
+        for (std::int32_t x = 0; x < kSaveImageSide; ++x) {
+            const std::int32_t column = x * g_nFrameWidth / kSaveImageSide;
+            g_rawScratch[2 * static_cast<std::size_t>(y * kSaveImageSide + x)] =
+                g_pFrame[static_cast<std::size_t>(row) * static_cast<std::size_t>(g_nFrameWidth) +
+                         static_cast<std::size_t>(column)];
+        }
+    }
+}
+}  // namespace
+
 void CVeltrinDlg::OnSaveImage() {
     DoDataExchangeFromControls();
-    // The scratch is cleared just before it is sampled, so this writes a black 96 x 96 frame:
-    // the low byte of each of the first 9,216 little-endian 16-bit samples.
-    g_rawScratch.fill(0);
-    std::array<std::uint8_t, 96 * 96> grey{};
-    for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = g_rawScratch[2 * i];
+    std::array<std::uint8_t, kSaveImageSide * kSaveImageSide> grey{};
+    {
+        std::lock_guard lock(g_frameMutex);
+        FillSaveScratchFromShownFrame();
+        for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = g_rawScratch[2 * i];
+    }
     const auto name = m_impl->NextSaveFile(m_saveFolder);
-    if (!name || !SaveGreyFrameAsBmp(*name, grey.data(), 96, 96)) return;
+    if (!name || !SaveGreyFrameAsBmp(*name, grey.data(), kSaveImageSide, kSaveImageSide)) return;
     const std::u8string utf8 = name->u8string();
     std::printf(texts::kSavedImage, reinterpret_cast<const char*>(utf8.c_str()));
     std::fflush(stdout);

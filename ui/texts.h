@@ -20,11 +20,11 @@ inline constexpr const char* kSaveImage = "保存图像";
 inline constexpr const char* kSaveFile = "保存文件";
 inline constexpr const char* kOpenData = "打开数据";
 inline constexpr const char* kBannerTemplate = "Static";
-inline constexpr const char* kMainCaption =
-    "指纹工具测试(Veltrin Instruments, veltrin.example.com)";
+inline constexpr const char* kMainCaption = "指纹工具测试(Veltrin, veltrin.example)";
 inline constexpr const char* kAboutCaption = "关于";
 inline constexpr const char* kAboutVersion = "Version 1.0.1.3";
-inline constexpr const char* kAboutNotice = "Copyright (C) 2026 Veltrin Instruments";
+// The keys that reach the hidden import and save; the copyright is in the version resource.
+inline constexpr const char* kAboutNotice = "Ctrl+O 导入  Ctrl+S 保存";
 inline constexpr const char* kAboutOk = "OK";
 inline constexpr const char* kAboutMenuItem = "&About Veltrin...";  // IDS_ABOUTBOX
 inline constexpr const char* kReportFilter = "BIN File (.bin)";

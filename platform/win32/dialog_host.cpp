@@ -17,14 +17,13 @@
 
 #include "platform/win32/biometric_reader_class.h"
 #include "platform/win32/device_notification.h"
+#include "platform/win32/dialog_accelerators.h"
+#include "platform/win32/dialog_centring.h"
+#include "platform/win32/dialog_host_messages.h"
+#include "platform/win32/file_drop.h"
 #include "platform/win32/text_convert.h"
 
 namespace {
-
-// Runs the window calls queued by the capture worker.
-constexpr UINT WM_RUN_QUEUED_CALLS = WM_APP + 1;
-// Hands device events from other sources to the dialog.
-constexpr UINT WM_DELIVER_DEVICE_EVENTS = WM_APP + 2;
 
 CtlColorKind KindOf(UINT message) {
     switch (message) {
@@ -45,9 +44,10 @@ bool IsCtlColorMessage(UINT message) {
     return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
 }
 
-INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
+            CentreDialogWithoutPosition(window, reinterpret_cast<HINSTANCE>(lParam), IDD_ABOUTBOX);
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
@@ -75,8 +75,11 @@ Win32DialogHost::~Win32DialogHost() {
 
 void Win32DialogHost::RunModal(CVeltrinDlg& dialog) {
     m_dialog = &dialog;
+    DialogAccelerators accelerators(m_instance, IDR_MAINFRAME);
+    m_accelerators = &accelerators;
     DialogBoxParamW(m_instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, &DialogProc,
                     reinterpret_cast<LPARAM>(this));
+    m_accelerators = nullptr;
     m_dialog = nullptr;
 }
 
@@ -115,7 +118,15 @@ INT_PTR Win32DialogHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowLongPtrW(m_window, DWLP_MSGRESULT, TRUE);
             return TRUE;
         case WM_COMMAND:
-            OnCommand(LOWORD(wParam), HIWORD(wParam));
+            OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+            return TRUE;
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<HDROP>(wParam));
+            return TRUE;
+        case WM_COPYDATA:
+            return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        case WM_IMPORT_REPORT_FILES:
+            ImportPendingFiles();
             return TRUE;
         case WM_RUN_QUEUED_CALLS:
             m_calls.RunPending();
@@ -137,7 +148,10 @@ INT_PTR Win32DialogHost::OnInitDialog() {
         EndDialog(m_window, -1);
         return FALSE;
     }
+    CentreDialogWithoutPosition(m_window, m_instance, IDD_MAIN);
     AppendAboutItem();
+    AcceptDroppedFiles(m_window);
+    if (m_accelerators != nullptr) m_accelerators->SetWindow(m_window);
     // Registration failure is ignored: plugging then has no effect, the button still works.
     m_notification = RegisterBiometricReaderNotification(m_window);
     CreateBannerFont();
@@ -149,6 +163,7 @@ INT_PTR Win32DialogHost::OnInitDialog() {
         m_eventWindow = m_window;
         if (!m_pendingEvents.empty()) PostMessageW(m_window, WM_DELIVER_DEVICE_EVENTS, 0, 0);
     }
+    if (!m_pendingImports.empty()) PostMessageW(m_window, WM_IMPORT_REPORT_FILES, 0, 0);
     return focusFirstControl ? TRUE : FALSE;
 }
 
@@ -160,6 +175,8 @@ void Win32DialogHost::OnDestroy() {
         m_eventWindow = nullptr;
         m_pendingEvents.clear();
     }
+    m_pendingImports.clear();
+    if (m_accelerators != nullptr) m_accelerators->SetWindow(nullptr);
     m_dialog->OnDestroy();
     m_calls.Detach();
     if (m_notification != nullptr) UnregisterDeviceNotification(m_notification);
@@ -195,7 +212,12 @@ void Win32DialogHost::CreateBannerFont() {
     }
 }
 
-void Win32DialogHost::OnCommand(int id, int code) {
+void Win32DialogHost::OnCommand(int id, int code, HWND control) {
+    // A key of the accelerator table names the hidden button whose handler it runs.
+    if (control == nullptr && code == kAcceleratorCommand) {
+        if (id == IDC_OPEN_DATA || id == IDC_SAVE_IMAGE) m_dialog->OnClicked(id);
+        return;
+    }
     if (code != BN_CLICKED) return;
     // Esc and the close box end the dialog; the message map has no entry of its own for them.
     if (id == IDCANCEL) {
@@ -314,7 +336,8 @@ std::optional<std::filesystem::path> Win32DialogHost::ChooseReportFile() {
 
 void Win32DialogHost::ShowAboutBox() {
     m_calls.RunPending();
-    DialogBoxParamW(m_instance, MAKEINTRESOURCEW(IDD_ABOUTBOX), m_window, &AboutProc, 0);
+    DialogBoxParamW(m_instance, MAKEINTRESOURCEW(IDD_ABOUTBOX), m_window, &AboutProc,
+                    reinterpret_cast<LPARAM>(m_instance));
 }
 
 void Win32DialogHost::DrawIconCentred() {

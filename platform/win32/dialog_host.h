@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "ui/dialog_window.h"
 
 class CVeltrinDlg;
+class DialogAccelerators;
 
 // The Win32 window of the station: runs the IDD_MAIN template modally and routes its messages
 // to the portable dialog, and carries the dialog's window calls out (from either thread) in
@@ -32,6 +34,10 @@ class Win32DialogHost final : public IDialogWindow {
     // its locks). Events that come before the window is up wait for it.
     void DeliverDeviceEvent(std::uint32_t eventType, const std::wstring& devicePath);
 
+    // Report data to import as soon as the window is up (at once when it is): the file named
+    // on the command line, or one a second copy hands over. UI thread.
+    void ImportWhenUp(const std::filesystem::path& file);
+
     void SetControlText(int id, std::string_view utf8) override;
     void ShowControl(int id, bool show) override;
     void SetBannerColour(std::uint32_t colorref) override;
@@ -51,7 +57,10 @@ class Win32DialogHost final : public IDialogWindow {
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR OnInitDialog();
     void OnDestroy();
-    void OnCommand(int id, int code);
+    void OnCommand(int id, int code, HWND control);
+    void OnDropFiles(HDROP drop);
+    INT_PTR OnCopyData(const COPYDATASTRUCT* data);
+    void ImportPendingFiles();
     void OnPaint();
     INT_PTR OnCtlColor(UINT message, HDC dc, HWND control);
     void AppendAboutItem();
@@ -77,6 +86,8 @@ class Win32DialogHost final : public IDialogWindow {
     HDEVNOTIFY m_notification = nullptr;
     UiCallQueue m_calls;
     std::mutex m_eventsMutex;
-    std::deque<PendingDeviceEvent> m_pendingEvents;  // guarded by m_eventsMutex
-    HWND m_eventWindow = nullptr;                    // guarded by m_eventsMutex
+    std::deque<PendingDeviceEvent> m_pendingEvents;      // guarded by m_eventsMutex
+    HWND m_eventWindow = nullptr;                        // guarded by m_eventsMutex
+    std::deque<std::filesystem::path> m_pendingImports;  // UI thread only
+    DialogAccelerators* m_accelerators = nullptr;        // while RunModal runs
 };

@@ -1,5 +1,6 @@
 // Veltrin.exe: the station's Windows program. Start-up, the single-instance rule and the modal
-// run of the main dialog over the real services, or over the simulated module with /simulate.
+// run of the main dialog over the real services, or over the simulated module with /simulate;
+// a report file named on the command line is imported, by this copy or by the running one.
 #include "app/veltrin_app.h"
 #include "ui/veltrin_dlg.h"
 
@@ -9,13 +10,16 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/sim/sim_sensor_module.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/dialog_host.h"
+#include "platform/win32/report_file_hand_over.h"
 #include "platform/win32/setupapi_catalog.h"
 #include "platform/win32/simulated_plug_in.h"
 #include "platform/win32/stdout_utf8.h"
@@ -57,6 +61,17 @@ void RegisterForRestart() {
     RegisterApplicationRestart(arguments.c_str(), 0);
 }
 
+bool PrepareSaveFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return std::filesystem::is_directory(folder, error);
+}
+
+// A GUI program has no console: what the operator must see goes into a message box too.
+void ShowBox(const std::string& text, const std::string& caption, UINT icon) {
+    MessageBoxW(nullptr, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), MB_OK | icon);
+}
+
 void RunStation(HINSTANCE instance, const StationOptions& options, Win32InstanceMarker& marker,
                 const std::string& markerName) {
     INITCOMMONCONTROLSEX controls{};
@@ -76,6 +91,11 @@ void RunStation(HINSTANCE instance, const StationOptions& options, Win32Instance
     SystemClock clock;
     Win32DialogHost host(instance, marker, markerName);
     CVeltrinDlg dialog(DialogServices{host, biometrics, catalog, marker, clock, markerName, {}});
+    if (options.saveDir) {
+        dialog.SetSaveFolder(*options.saveDir);
+        dialog.m_nSaveFile = 1;  // the hidden check box starts set
+    }
+    if (options.reportFile) host.ImportWhenUp(*options.reportFile);
     std::unique_ptr<SimulatedPlugIn> plugIn;
     if (simulated) {
         plugIn = std::make_unique<SimulatedPlugIn>(*simulated, host, std::chrono::seconds(1));
@@ -87,17 +107,33 @@ void RunStation(HINSTANCE instance, const StationOptions& options, Win32Instance
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     PrepareUtf8Stdout();
-    std::string error;
-    const std::optional<StationOptions> options =
-        ParseStationOptions(ArgumentsAfterProgram(), error);
-    if (!options) {
-        std::fputs(error.c_str(), stdout);
+    const StationOptions options = ParseStationOptions(ArgumentsAfterProgram());
+    for (const std::string& line : options.diagnostics) std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+    const std::string markerName = MarkerNameFromPath(ExecutablePath());
+    if (options.showHelp) {
+        ShowBox(UsageText(), markerName, MB_ICONINFORMATION);
+        return 0;
+    }
+    if (options.saveDir && !PrepareSaveFolder(*options.saveDir)) {
+        const std::string message = "cannot save frames in " +
+                                    WideToUtf8(options.saveDir->wstring()) +
+                                    ": not a folder that can be made";
+        std::fputs((message + "\n").c_str(), stdout);
+        std::fflush(stdout);
+        ShowBox(message, markerName, MB_ICONEXCLAMATION);
         return 2;
     }
-    const std::string markerName = MarkerNameFromPath(ExecutablePath());
     Win32InstanceMarker marker;
-    CVeltrinApp app(marker, markerName,
-                    [&] { RunStation(instance, *options, marker, markerName); });
+    bool ranHere = false;
+    CVeltrinApp app(marker, markerName, [&] {
+        ranHere = true;
+        RunStation(instance, options, marker, markerName);
+    });
     app.InitInstance();
+    // A second copy has brought the running one to the front; that copy imports the file.
+    if (!ranHere && options.reportFile) {
+        SendReportFileToRunningCopy(Utf8ToWide(markerName), *options.reportFile);
+    }
     return 0;
 }

@@ -143,46 +143,30 @@ TEST(StretchFrame, OnlyTheFrameBytesAreCountedAndRewritten) {
 }
 
 // Imports and --sample frames can hold any number of pixels, not only the sensors' multiples of
-// eight: every pixel is counted, the last ones too, and none past the frame.
-class HistogramCount : public testing::TestWithParam<std::int32_t> {};
+// eight; and the sizes around the points where the histogram empties its narrow counters, up to
+// a full frame store of one level. Every pixel is counted once, the last ones too, none past the
+// frame, and every counter holds the whole count.
+class HistogramCount : public testing::TestWithParam<std::size_t> {};
 
-TEST_P(HistogramCount, CountsEveryPixelOnceAndNoneBeyond) {
-    const std::int32_t total = GetParam();
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(total) + 16, 0xFE);
-    for (std::int32_t i = 0; i < total; ++i) {
-        pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 % 251);
-    }
+TEST_P(HistogramCount, EveryPixelIsCountedOnceUnderItsLevelAndNoneBeyond) {
+    const std::size_t total = GetParam();
+    const auto count = static_cast<std::int32_t>(total);
+    std::vector<std::uint8_t> pixels(total + 16, 0xFE);
+    for (std::size_t i = 0; i < total; ++i) pixels[i] = static_cast<std::uint8_t>(i * 37 % 251);
     Histogram expected{};
-    for (std::int32_t i = 0; i < total; ++i) ++expected[pixels[static_cast<std::size_t>(i)]];
-    EXPECT_EQ(ComputeHistogram(pixels.data(), total), expected);
+    for (std::size_t i = 0; i < total; ++i) ++expected[pixels[i]];
+    EXPECT_EQ(ComputeHistogram(pixels.data(), count), expected);
+
+    std::fill(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(total),
+              std::uint8_t{0xC8});
+    Histogram single{};
+    single[0xC8] = static_cast<std::uint32_t>(total);
+    EXPECT_EQ(ComputeHistogram(pixels.data(), count), single);
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelCounts, HistogramCount,
-                         testing::Values(0, 1, 7, 8, 9, 15, 17, 4097, 68 * 117 + 3, 9215),
-                         [](const auto& info) { return std::to_string(info.param) + "pixels"; });
-}  // namespace
-
-namespace {
-// Frame sizes around the points where the histogram empties its narrow counters, up to a full
-// frame store of one level: every counter must hold the whole count.
-class HistogramCount : public testing::TestWithParam<std::size_t> {};
-
-TEST_P(HistogramCount, EveryPixelIsCountedOnceUnderItsLevel) {
-    const std::size_t total = GetParam();
-    std::vector<std::uint8_t> frame(total, 0x7E);
-    for (std::size_t i = 0; i < total; i += 3) frame[i] = static_cast<std::uint8_t>(i * 31 % 256);
-    Histogram expected{};
-    for (const std::uint8_t level : frame) ++expected[level];
-    EXPECT_EQ(ComputeHistogram(frame.data(), static_cast<std::int32_t>(total)), expected);
-
-    std::fill(frame.begin(), frame.end(), std::uint8_t{0xC8});
-    Histogram single{};
-    single[0xC8] = static_cast<std::uint32_t>(total);
-    EXPECT_EQ(ComputeHistogram(frame.data(), static_cast<std::int32_t>(total)), single);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, HistogramCount,
-                         testing::Values(0u, 7u, 9216u, 262111u, 262112u, 262119u, 262120u, 524287u,
+                         testing::Values(0u, 1u, 7u, 8u, 9u, 15u, 17u, 4097u, 68u * 117u + 3u,
+                                         9215u, 9216u, 262111u, 262112u, 262119u, 262120u, 524287u,
                                          524288u),
-                         [](const auto& info) { return std::to_string(info.param); });
+                         [](const auto& info) { return std::to_string(info.param) + "pixels"; });
 }  // namespace

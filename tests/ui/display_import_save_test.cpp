@@ -5,10 +5,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/frame_store.h"
@@ -191,8 +193,21 @@ TEST(FrameSaving, NamesNeverMeetAnExistingFile) {
     EXPECT_FALSE(std::filesystem::exists(*second));
 }
 
-TEST(FrameSaving, SaveImageWritesABlackFrameAndSaysWhere) {
+// Save image writes what the window shows, brought to its 96 x 96 grid: a 68 x 118 import
+// whose pixels tell their own row and column.
+TEST(FrameSaving, SaveImageWritesTheShownFrameAndSaysWhere) {
     DialogHarness h;
+    {
+        std::lock_guard lock(g_frameMutex);
+        g_nFrameWidth = 68;
+        g_nFrameHeight = 118;
+        for (std::int32_t y = 0; y < 118; ++y) {
+            for (std::int32_t x = 0; x < 68; ++x) {
+                g_pFrame[static_cast<std::size_t>(y * 68 + x)] =
+                    static_cast<std::uint8_t>((y * 2 + x) & 0xFF);
+            }
+        }
+    }
     ::testing::internal::CaptureStdout();
     h.Dialog().OnSaveImage();
     const std::string out = ::testing::internal::GetCapturedStdout();
@@ -200,9 +215,16 @@ TEST(FrameSaving, SaveImageWritesABlackFrameAndSaysWhere) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(out, "saved image to " + files[0].string() + "\n");
     std::ifstream in(files[0], std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 28726u);
-    EXPECT_TRUE(std::all_of(bytes.begin() + 1078, bytes.end(), [](char b) { return b == 0; }));
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{95, 0}, std::pair{0, 95},
+                               std::pair{95, 95}, std::pair{40, 57}}) {
+        const int expected = ((y * 118 / 96) * 2 + x * 68 / 96) & 0xFF;
+        const std::size_t at = 1078 + 3 * static_cast<std::size_t>(y * 96 + x);
+        EXPECT_EQ(bytes[at], expected) << x << "," << y;
+        EXPECT_EQ(bytes[at + 2], expected) << x << "," << y;
+    }
 }
 
 TEST(ReportImport, AcceptedFileIsDecodedFittedAndShown) {

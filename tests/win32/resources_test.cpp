@@ -1,6 +1,6 @@
 // The resources built into Veltrin.exe, read back from the executable: the dialog templates
-// against the control table, the About item's text, the icon images, the manifest and the
-// version resource.
+// against the control table, texts measured against their controls, the main dialog's keys,
+// the About item's text, the icon images, the manifest and the version resource.
 #include "ui/control_table.h"
 #include "ui/texts.h"
 
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -191,6 +192,158 @@ TEST_F(VeltrinResources, DialogTemplatesFollowTheControlTable) {
     }
 }
 
+INT_PTR CALLBACK QuietDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+// A hidden dialog made in this process from one of Veltrin.exe's templates, so its controls
+// have the sizes and the dialog font the station's have.
+class TemplateDialog {
+  public:
+    TemplateDialog(const std::uint8_t* data, std::size_t size) : m_copy(data, data + size) {
+        // DLGTEMPLATEEX: the style follows version, signature, help id and extended style.
+        std::uint32_t style = 0;
+        std::memcpy(&style, m_copy.data() + 12, 4);
+        style &= ~static_cast<std::uint32_t>(WS_VISIBLE);
+        std::memcpy(m_copy.data() + 12, &style, 4);
+        m_window =
+            CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(m_copy.data()),
+                                       nullptr, &QuietDialogProc, 0);
+    }
+    ~TemplateDialog() {
+        if (m_window != nullptr) DestroyWindow(m_window);
+    }
+    TemplateDialog(const TemplateDialog&) = delete;
+    TemplateDialog& operator=(const TemplateDialog&) = delete;
+
+    HWND Window() const { return m_window; }
+    // The controls in template order.
+    std::vector<HWND> Controls() const {
+        std::vector<HWND> controls;
+        for (HWND child = GetWindow(m_window, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            controls.push_back(child);
+        }
+        return controls;
+    }
+
+  private:
+    std::vector<std::uint8_t> m_copy;
+    HWND m_window = nullptr;
+};
+
+struct TextExtent {
+    int width = 0;
+    int height = 0;
+};
+
+// The text as a left-aligned static control lays it out in `width` pixels with this font.
+TextExtent LaidOut(HFONT font, const std::wstring& text, int width) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT rect{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SIZE single{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &single);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return {static_cast<int>(std::max<LONG>(rect.right - rect.left, single.cx)),
+            static_cast<int>(rect.bottom - rect.top)};
+}
+
+// Every text a static control of the two dialogs shows (the template's, and those the station
+// puts into the status line) fits the control on one line with the dialog's 8-point font.
+TEST_F(VeltrinResources, TextsOfOurStaticControlsFitThemOnOneLine) {
+    struct Shown {
+        const DialogSpec* dialog;
+        std::size_t index;  // in template order
+        const char* text;
+    };
+    const std::size_t status = 6, notice = 2, version = 1;
+    const Shown shown[] = {
+        {&kAboutDialog, notice, texts::kAboutNotice},
+        {&kAboutDialog, version, texts::kAboutVersion},
+        {&kMainDialog, status, texts::kInsertDevice},
+        {&kMainDialog, status, texts::kOpenSucceeded},
+        {&kMainDialog, status, texts::kOpenFailed},
+        {&kMainDialog, status, texts::kCaptureSucceeded},
+        {&kMainDialog, status, texts::kCaptureFailed},
+    };
+    ASSERT_EQ(kMainDialog.controls[status].id, IDC_STATUS);
+    ASSERT_STREQ(kAboutDialog.controls[notice].name, "IDC_NOTICE");
+    for (const Shown& entry : shown) {
+        SCOPED_TRACE(entry.text);
+        const auto [data, size] = Resource(MAKEINTRESOURCEW(5), entry.dialog->id);
+        ASSERT_NE(data, nullptr);
+        TemplateDialog dialog(data, size);
+        ASSERT_NE(dialog.Window(), nullptr);
+        const std::vector<HWND> controls = dialog.Controls();
+        ASSERT_EQ(controls.size(), entry.dialog->controls.size());
+        HWND control = controls[entry.index];
+        RECT client{};
+        GetClientRect(control, &client);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr);
+        const TextExtent extent = LaidOut(font, Utf8ToWide(entry.text), client.right);
+        TEXTMETRICW metrics{};
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        EXPECT_LE(extent.width, client.right) << "pixels wide";
+        EXPECT_EQ(extent.height, metrics.tmHeight) << "the text wraps";
+        EXPECT_LE(metrics.tmHeight, client.bottom + metrics.tmExternalLeading) << "lines high";
+    }
+}
+
+// The caption shares the title bar with the icon and the close box: its text must fit what the
+// window leaves for it, in the system's caption font.
+TEST_F(VeltrinResources, MainCaptionFitsItsTitleBar) {
+    const auto [data, size] = Resource(MAKEINTRESOURCEW(5), IDD_MAIN);
+    ASSERT_NE(data, nullptr);
+    TemplateDialog dialog(data, size);
+    ASSERT_NE(dialog.Window(), nullptr);
+    RECT window{}, client{};
+    GetWindowRect(dialog.Window(), &window);
+    GetClientRect(dialog.Window(), &client);
+    // The frame, the caption's icon and its close box, with a little room on either side.
+    const int frame = (window.right - window.left) - client.right;
+    const int icon = GetSystemMetrics(SM_CXSMICON) + 4;
+    const int closeBox = GetSystemMetrics(SM_CXSIZE) + 2;
+    const int margins = 2 * 4;
+    const int room = (window.right - window.left) - frame - icon - closeBox - margins;
+
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    ASSERT_NE(font, nullptr);
+    wchar_t caption[256] = {};
+    GetWindowTextW(dialog.Window(), caption, 256);
+    EXPECT_EQ(std::wstring(caption), Utf8ToWide(texts::kMainCaption));
+    const TextExtent extent = LaidOut(font, caption, 10000);
+    DeleteObject(font);
+    EXPECT_LE(extent.width, room) << "pixels of text in " << room << " pixels of title bar";
+}
+
+TEST_F(VeltrinResources, KeysReachTheHiddenImportAndSave) {
+    HACCEL table = LoadAcceleratorsW(s_module, MAKEINTRESOURCEW(IDR_MAINFRAME));
+    ASSERT_NE(table, nullptr);
+    std::vector<ACCEL> keys(static_cast<std::size_t>(CopyAcceleratorTableW(table, nullptr, 0)));
+    CopyAcceleratorTableW(table, keys.data(), static_cast<int>(keys.size()));
+    DestroyAcceleratorTable(table);
+    std::set<std::pair<WORD, WORD>> got;
+    for (const ACCEL& key : keys) {
+        EXPECT_EQ(key.fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT), FVIRTKEY | FCONTROL)
+            << key.key;
+        got.insert({key.key, key.cmd});
+    }
+    const std::set<std::pair<WORD, WORD>> expected{{'O', IDC_OPEN_DATA}, {'S', IDC_SAVE_IMAGE}};
+    EXPECT_EQ(got, expected);
+}
+
 TEST_F(VeltrinResources, AboutItemText) {
     wchar_t text[64] = {};
     ASSERT_GT(LoadStringW(s_module, IDS_ABOUTBOX, text, 64), 0);
@@ -256,9 +409,13 @@ TEST_F(VeltrinResources, VersionResource) {
     EXPECT_EQ(translation[1], 1200);
 
     const std::pair<const wchar_t*, const wchar_t*> strings[] = {
-        {L"FileDescription", L"Veltrin"},      {L"InternalName", L"Veltrin.exe"},
-        {L"OriginalFilename", L"Veltrin.exe"}, {L"FileVersion", L"1.0.1.5"},
+        {L"FileDescription", L"Veltrin"},
+        {L"InternalName", L"Veltrin.exe"},
+        {L"OriginalFilename", L"Veltrin.exe"},
+        {L"FileVersion", L"1.0.1.5"},
         {L"ProductVersion", L"1.0.1.5"},
+        // The copyright lives here; the About box's notice line lists the keys.
+        {L"LegalCopyright", L"Copyright (C) 2026 Veltrin Instruments"},
     };
     for (const auto& [name, want] : strings) {
         wchar_t* value = nullptr;

@@ -9,7 +9,7 @@
 #include <vector>
 
 inline std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
+    wchar_t text[4096] = {};
     DWORD_PTR length = 0;
     SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
                         SMTO_ABORTIFHUNG, 2000, &length);

@@ -97,7 +97,9 @@ class Station {
                 return dialog != nullptr && owner == m_processId;
             },
             timeout);
-        return dialog;
+        DWORD owner = 0;
+        if (dialog != nullptr) GetWindowThreadProcessId(dialog, &owner);
+        return owner == m_processId ? dialog : nullptr;
     }
 
   private:
