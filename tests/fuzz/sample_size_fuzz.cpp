@@ -2,6 +2,8 @@
 // changes nothing; a taken one gives a frame within the store, of no more pixels than the sample
 // has bytes, and writes no pixel beyond that frame. The first four input bytes choose the size
 // (little-endian, modulo the range); the rest is repeated to fill the sample.
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -24,16 +26,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = chosen % (kLargestSample + 1);
     const std::span<const std::uint8_t> pattern(data + 4, size - 4);
 
-    std::vector<std::uint8_t> sample(n);
+    // One buffer for every run, poisoned past the sample's end, so a read beyond the sample is
+    // reported as surely as with a buffer of its own, without a megabyte allocated each run.
+    static std::vector<std::uint8_t> buffer(kLargestSample);
+    ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
     if (!pattern.empty() && n > 0) {
         std::size_t filled = std::min(n, pattern.size());
-        std::memcpy(sample.data(), pattern.data(), filled);
+        std::memcpy(buffer.data(), pattern.data(), filled);
         while (filled < n) {
             const std::size_t more = std::min(filled, n - filled);
-            std::memcpy(sample.data() + filled, sample.data(), more);
+            std::memcpy(buffer.data() + filled, buffer.data(), more);
             filled += more;
         }
+    } else {
+        std::memset(buffer.data(), 0, n);
     }
+    ASAN_POISON_MEMORY_REGION(buffer.data() + n, buffer.size() - n);
+    const std::span<const std::uint8_t> sample(buffer.data(), n);
 
     // Exactly the store's size, so a write past it is a heap overflow the sanitizer reports.
     static std::vector<std::uint8_t> frame(kFrameCapacity);
