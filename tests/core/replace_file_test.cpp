@@ -201,4 +201,25 @@ TEST_F(ReplaceFile, AFifoIsWrittenThroughNotReplaced) {
     EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
 }
 #endif
+
+#ifdef __linux__
+TEST_F(ReplaceFile, ALinkToAnOpenPipeIsWrittenThrough) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    // The link's text ends in "pipe:[N]", which names no file: only the system can follow it.
+    const fs::path link = dir / "frame.bmp";
+    fs::create_symlink("/proc/self/fd/" + std::to_string(pipeEnds[1]), link);
+    const bool written = Write(link);
+    close(pipeEnds[1]);
+    Bytes received(4096);
+    const ssize_t got = read(pipeEnds[0], received.data(), received.size());
+    close(pipeEnds[0]);
+
+    EXPECT_TRUE(written) << reason.message();
+    ASSERT_GE(got, 0);
+    received.resize(static_cast<std::size_t>(got));
+    EXPECT_EQ(received, kContent);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+}
+#endif
 }  // namespace
