@@ -102,8 +102,9 @@ bool ReplaceFileContents(const fs::path& target,
     }
     // A device or FIFO is a channel, not a file to keep whole: what was written to it is gone
     // already, and replacing it would break whoever else uses it.
-    if (fs::exists(reached) && !fs::is_regular_file(reached))
+    if (fs::exists(reached) && !fs::is_regular_file(reached)) {
         return WriteAll(target, parts, reason);
+    }
 
     fs::path destination = target;
     fs::file_status status;
