@@ -142,7 +142,9 @@ TEST_F(ReplaceFile, AFolderOrALinkWithOurNameIsNotOurs) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
     const fs::path folder = dir / ".veltrin-1111111111111111.tmp";
     fs::create_directory(folder);
-    fs::last_write_time(folder, old);
+    std::error_code aged;
+    fs::last_write_time(folder, old, aged);
+    if (aged) GTEST_SKIP() << "cannot age a folder here: " << aged.message();
     const fs::path target = dir / "kept.bmp";
     WriteText(target, "someone's file");
     fs::last_write_time(target, old);
