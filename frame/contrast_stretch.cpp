@@ -215,6 +215,33 @@ bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+
+// The table itself, sixty-four pixels at a time, where the processor can index 128 bytes with
+// one byte permute (AVX-512 VBMI): one permute for the levels below 128, one for the rest.
+// Exact for every pair of cuts, equal ones included. Returns how many leading pixels it mapped.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t MapThroughTableWide(
+    std::uint8_t* pixels, std::size_t count, const StretchTable& table) {
+    const __m512i low = _mm512_loadu_si512(table.data());
+    const __m512i lowUpper = _mm512_loadu_si512(table.data() + 64);
+    const __m512i high = _mm512_loadu_si512(table.data() + 128);
+    const __m512i highUpper = _mm512_loadu_si512(table.data() + 192);
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i p = _mm512_loadu_si512(pixels + i);
+        const __m512i below128 = _mm512_permutex2var_epi8(low, p, lowUpper);
+        const __m512i from128 = _mm512_permutex2var_epi8(high, p, highUpper);
+        _mm512_storeu_si512(pixels + i,
+                            _mm512_mask_blend_epi8(_mm512_movepi8_mask(p), below128, from128));
+    }
+    return i;
+}
+
+bool HasAvx512Vbmi() {
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
 #endif
 }  // namespace
 
@@ -223,9 +250,12 @@ void ApplyStretch(std::uint8_t* pixels, std::int32_t total, StretchCuts cuts) {
     const StretchTable table = BuildStretchTable(cuts);
     const auto count = static_cast<std::size_t>(total);
     std::size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx512Vbmi()) done = MapThroughTableWide(pixels, count, table);
+#endif
     if (cuts.dark >= 0 && cuts.dark < cuts.bright && cuts.bright <= 255) {
 #if defined(__x86_64__) || defined(__i386__)
-        if (HasAvx2()) done = MapBetweenCutsWide(pixels, count, cuts);
+        if (HasAvx2()) done += MapBetweenCutsWide(pixels + done, count - done, cuts);
 #endif
 #if defined(__SSE2__)
         done += MapBetweenCuts(pixels + done, count - done, cuts);
