@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 constexpr double kDarkShare = 0.02;
@@ -159,6 +162,87 @@ std::size_t MapBetweenCuts(std::uint8_t* pixels, std::size_t count, StretchCuts 
     return i;
 }
 #endif
+
+#if defined(__x86_64__) || defined(__i386__)
+struct WideDivisor {
+    __m256i range;
+    __m256i rangeLess1;
+    __m256i factor;
+    __m128i shift;
+};
+
+// floor(255 x offset / range) for sixteen 16-bit offsets, as MapBetweenCuts divides.
+__attribute__((target("avx2"))) inline __m256i DivideWide(__m256i offset,
+                                                          const WideDivisor& divisor) {
+    const __m256i scaled = _mm256_mullo_epi16(offset, _mm256_set1_epi16(255));
+    const __m256i quotient =
+        _mm256_srl_epi16(_mm256_mulhi_epu16(scaled, divisor.factor), divisor.shift);
+    const __m256i remainder = _mm256_sub_epi16(scaled, _mm256_mullo_epi16(quotient, divisor.range));
+    return _mm256_sub_epi16(quotient, _mm256_cmpgt_epi16(remainder, divisor.rangeLess1));
+}
+
+// MapBetweenCuts thirty-two pixels at a time, where the processor has AVX2. Unpacking and
+// packing both work within each 128-bit half, so every pixel returns to its own place.
+__attribute__((target("avx2"))) std::size_t MapBetweenCutsWide(std::uint8_t* pixels,
+                                                               std::size_t count,
+                                                               StretchCuts cuts) {
+    const auto range = static_cast<unsigned>(cuts.bright - cuts.dark);
+    const int shift = std::bit_width(range) - 1;
+    const std::uint32_t reciprocal =
+        std::min<std::uint32_t>((std::uint32_t{1} << (16 + shift)) / range, 0xFFFF);
+
+    const __m256i dark = _mm256_set1_epi8(static_cast<char>(cuts.dark));
+    const __m256i range8 = _mm256_set1_epi8(static_cast<char>(range));
+    const WideDivisor divisor{_mm256_set1_epi16(static_cast<short>(range)),
+                              _mm256_set1_epi16(static_cast<short>(range - 1)),
+                              _mm256_set1_epi16(static_cast<short>(reciprocal)),
+                              _mm_cvtsi32_si128(shift)};
+    const __m256i zero = _mm256_setzero_si256();
+
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        __m256i* at = reinterpret_cast<__m256i*>(pixels + i);
+        const __m256i p = _mm256_loadu_si256(at);
+        const __m256i offset = _mm256_min_epu8(_mm256_subs_epu8(p, dark), range8);
+        const __m256i low = DivideWide(_mm256_unpacklo_epi8(offset, zero), divisor);
+        const __m256i high = DivideWide(_mm256_unpackhi_epi8(offset, zero), divisor);
+        _mm256_storeu_si256(at, _mm256_packus_epi16(low, high));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The table itself, sixty-four pixels at a time, where the processor can index 128 bytes with
+// one byte permute (AVX-512 VBMI): one permute for the levels below 128, one for the rest.
+// Exact for every pair of cuts, equal ones included. Returns how many leading pixels it mapped.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t MapThroughTableWide(
+    std::uint8_t* pixels, std::size_t count, const StretchTable& table) {
+    const __m512i low = _mm512_loadu_si512(table.data());
+    const __m512i lowUpper = _mm512_loadu_si512(table.data() + 64);
+    const __m512i high = _mm512_loadu_si512(table.data() + 128);
+    const __m512i highUpper = _mm512_loadu_si512(table.data() + 192);
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i p = _mm512_loadu_si512(pixels + i);
+        const __m512i below128 = _mm512_permutex2var_epi8(low, p, lowUpper);
+        const __m512i from128 = _mm512_permutex2var_epi8(high, p, highUpper);
+        _mm512_storeu_si512(pixels + i,
+                            _mm512_mask_blend_epi8(_mm512_movepi8_mask(p), below128, from128));
+    }
+    return i;
+}
+
+bool HasAvx512Vbmi() {
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+#endif
 }  // namespace
 
 void ApplyStretch(std::uint8_t* pixels, std::int32_t total, StretchCuts cuts) {
@@ -166,11 +250,17 @@ void ApplyStretch(std::uint8_t* pixels, std::int32_t total, StretchCuts cuts) {
     const StretchTable table = BuildStretchTable(cuts);
     const auto count = static_cast<std::size_t>(total);
     std::size_t done = 0;
-#if defined(__SSE2__)
-    if (cuts.dark >= 0 && cuts.dark < cuts.bright && cuts.bright <= 255) {
-        done = MapBetweenCuts(pixels, count, cuts);
-    }
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx512Vbmi()) done = MapThroughTableWide(pixels, count, table);
 #endif
+    if (cuts.dark >= 0 && cuts.dark < cuts.bright && cuts.bright <= 255) {
+#if defined(__x86_64__) || defined(__i386__)
+        if (HasAvx2()) done += MapBetweenCutsWide(pixels + done, count - done, cuts);
+#endif
+#if defined(__SSE2__)
+        done += MapBetweenCuts(pixels + done, count - done, cuts);
+#endif
+    }
     MapThroughTable(pixels + done, count - done, table);
 }
 

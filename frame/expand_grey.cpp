@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define VELTRIN_X86_KERNELS 1
 #endif
 
@@ -54,10 +54,40 @@ __attribute__((target("ssse3"))) std::int32_t ExpandShuffled(const std::uint8_t*
     }
     return x;
 }
+
+// Sixty-four grey pixels become 192 bytes through three byte permutes across the whole
+// register (AVX-512 VBMI); what is left of the row goes sixteen at a time.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,ssse3"))) std::int32_t ExpandPermuted(
+    const std::uint8_t* grey, std::uint8_t* rgb, std::int32_t width) {
+    alignas(64) std::uint8_t order[3][64];
+    for (int part = 0; part < 3; ++part) {
+        for (int k = 0; k < 64; ++k)
+            order[part][k] = static_cast<std::uint8_t>((64 * part + k) / 3);
+    }
+    const __m512i first = _mm512_load_si512(order[0]);
+    const __m512i second = _mm512_load_si512(order[1]);
+    const __m512i third = _mm512_load_si512(order[2]);
+    // The zero-masked form: the plain one starts from an undefined register that GCC 12 warns
+    // about.
+    const __mmask64 all = ~__mmask64{0};
+    std::int32_t x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const __m512i g = _mm512_loadu_si512(grey + x);
+        std::uint8_t* target = rgb + 3 * x;
+        _mm512_storeu_si512(target, _mm512_maskz_permutexvar_epi8(all, first, g));
+        _mm512_storeu_si512(target + 64, _mm512_maskz_permutexvar_epi8(all, second, g));
+        _mm512_storeu_si512(target + 128, _mm512_maskz_permutexvar_epi8(all, third, g));
+    }
+    return x + ExpandShuffled(grey + x, rgb + 3 * x, width - x);
+}
 #endif
 
 RowKernel ChooseRowKernel() {
 #ifdef VELTRIN_X86_KERNELS
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi")) {
+        return ExpandPermuted;
+    }
     if (__builtin_cpu_supports("ssse3")) return ExpandShuffled;
 #endif
     return ExpandWords;

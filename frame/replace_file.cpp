@@ -92,19 +92,29 @@ bool ReplaceFileContents(const fs::path& target,
         reason = std::make_error_code(std::errc::is_a_directory);
         return false;
     }
-    fs::path destination = target;
-    fs::file_status status;
-    if (!FollowLinks(destination, status, reason)) return false;
-    if (status.type() == fs::file_type::not_found || fs::is_regular_file(status)) {
-        return ReplaceRegularFileContents(destination, parts, reason);
-    }
-    if (fs::is_directory(status)) {
+    // What the name leads to, as the system itself follows it.
+    const fs::file_status reached = fs::status(target, reason);
+    if (reason && reason != std::errc::no_such_file_or_directory) return false;
+    reason.clear();
+    if (fs::is_directory(reached)) {
         reason = std::make_error_code(std::errc::is_a_directory);
         return false;
     }
     // A device or FIFO is a channel, not a file to keep whole: what was written to it is gone
     // already, and replacing it would break whoever else uses it.
-    return WriteAll(destination, parts, reason);
+    if (fs::exists(reached) && !fs::is_regular_file(reached)) {
+        return WriteAll(target, parts, reason);
+    }
+
+    fs::path destination = target;
+    fs::file_status status;
+    if (!FollowLinks(destination, status, reason)) return false;
+    // A link the system follows but whose text names no path (/proc/self/fd/1 to a pipe or to
+    // a deleted file) leaves no folder to rename in: what it reaches is written through.
+    if (fs::exists(reached) && !fs::is_regular_file(status)) {
+        return WriteAll(target, parts, reason);
+    }
+    return ReplaceRegularFileContents(destination, parts, reason);
 }
 
 bool ReplaceFileContents(const fs::path& target,

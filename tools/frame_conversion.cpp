@@ -33,7 +33,8 @@ ConversionReport Convert(const PlannedConversion& planned, bool sample, bool noS
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::string reason;
-    if (!LoadInputFrame(planned.input, sample, buffers, width, height, reason)) {
+    if (!LoadInputFrame(planned.input, sample, planned.inputRegular, buffers, width, height,
+                        reason)) {
         return Refused(planned, reason);
     }
     std::uint8_t* frame = buffers.frame.data();

@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 // The largest sample any size rule can take: every second byte of a full frame store.
 constexpr std::uintmax_t kLargestSample = 2 * static_cast<std::uintmax_t>(kFrameCapacity) + 1;
+// The longest report data layout, the packed 12-bit one.
+constexpr std::uintmax_t kLargestReportLength = 13824;
 
 std::string SystemReason(int error) {
     return std::generic_category().message(error != 0 ? error : EIO);
@@ -36,8 +38,9 @@ bool MeasureRegularFile(const fs::path& input, std::uintmax_t& size, std::string
     return true;
 }
 
-bool ReadExactly(const fs::path& input, std::uintmax_t size, std::vector<std::uint8_t>& bytes,
-                 std::string& reason) {
+// Reads up to `most` bytes; `size` is how many the file gave.
+bool ReadUpTo(const fs::path& input, std::uintmax_t most, std::vector<std::uint8_t>& bytes,
+              std::uintmax_t& size, std::string& reason) {
     errno = 0;
     // Unbuffered: the file is read in one call, with no buffer to allocate per file.
     std::ifstream in;
@@ -47,18 +50,14 @@ bool ReadExactly(const fs::path& input, std::uintmax_t size, std::vector<std::ui
         reason = "cannot read: " + SystemReason(errno);
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(static_cast<std::size_t>(most));
     errno = 0;
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(most));
     if (in.bad()) {
         reason = "cannot read: " + SystemReason(errno);
         return false;
     }
-    // Bytes added after the file was measured are not read: the length decided the layout.
-    if (in.gcount() != static_cast<std::streamsize>(size)) {
-        reason = "cannot read: the file became shorter while it was read";
-        return false;
-    }
+    size = static_cast<std::uintmax_t>(in.gcount());
     return true;
 }
 
@@ -68,18 +67,31 @@ std::string LengthRefusal(std::uintmax_t size) {
 }
 }  // namespace
 
-bool LoadInputFrame(const fs::path& input, bool sample, ConversionBuffers& buffers,
-                    std::int32_t& width, std::int32_t& height, std::string& reason) {
+bool LoadInputFrame(const fs::path& input, bool sample, bool knownRegular,
+                    ConversionBuffers& buffers, std::int32_t& width, std::int32_t& height,
+                    std::string& reason) {
+    const std::uintmax_t largest = sample ? kLargestSample : kLargestReportLength;
     std::uintmax_t size = 0;
-    if (!MeasureRegularFile(input, size, reason)) return false;
-    if (sample) {
-        if (size > kLargestSample) {
-            reason = SampleRefusal(size);
-            return false;
+    if (knownRegular) {
+        if (!ReadUpTo(input, largest + 1, buffers.file, size, reason)) return false;
+        // Longer than anything accepted: only the refusal needs the whole length.
+        if (size > largest && !MeasureRegularFile(input, size, reason)) return false;
+    } else {
+        if (!MeasureRegularFile(input, size, reason)) return false;
+        const bool acceptable = sample ? size <= largest : IsReportDataLength(size);
+        if (acceptable) {
+            std::uintmax_t got = 0;
+            if (!ReadUpTo(input, size, buffers.file, got, reason)) return false;
+            if (got != size) {
+                reason = "cannot read: the file became shorter while it was read";
+                return false;
+            }
         }
-        if (!ReadExactly(input, size, buffers.file, reason)) return false;
+    }
+    if (sample) {
         buffers.frame.resize(kFrameCapacity);
-        if (!ApplySizeRules(std::span(buffers.file.data(), static_cast<std::size_t>(size)),
+        if (size > largest ||
+            !ApplySizeRules(std::span(buffers.file.data(), static_cast<std::size_t>(size)),
                             buffers.frame.data(), width, height)) {
             reason = SampleRefusal(size);
             return false;
@@ -89,7 +101,6 @@ bool LoadInputFrame(const fs::path& input, bool sample, ConversionBuffers& buffe
             reason = LengthRefusal(size);
             return false;
         }
-        if (!ReadExactly(input, size, buffers.file, reason)) return false;
         buffers.frame.resize(kLargestReportFrame);
         DecodeReportFrame(buffers.file.data(), static_cast<std::size_t>(size), buffers.frame.data(),
                           width, height);

@@ -15,5 +15,8 @@ struct ConversionBuffers {
 // Reads an input and shapes it into buffers.frame as the station does: report data by its
 // length, or with `sample` a raw sample by the size rules. Touches no global, so threads can
 // load at once. False with the reason, in words an engineer can act on, when it cannot.
-bool LoadInputFrame(const std::filesystem::path& input, bool sample, ConversionBuffers& buffers,
-                    std::int32_t& width, std::int32_t& height, std::string& reason);
+// `knownRegular`: a folder listing has just shown a regular file, so the file is read without
+// being measured first (never more of it than the longest input that can be accepted).
+bool LoadInputFrame(const std::filesystem::path& input, bool sample, bool knownRegular,
+                    ConversionBuffers& buffers, std::int32_t& width, std::int32_t& height,
+                    std::string& reason);

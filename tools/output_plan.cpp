@@ -22,16 +22,13 @@ class FileKeys {
         m_workingFolder = fs::current_path(ignored);
     }
 
-    // The file's key, and whether the folder's listing showed a regular file or nothing under
-    // its name.
-    fs::path KeyOf(const fs::path& file, bool* regularOrAbsent = nullptr) {
+    // The file's key, and what the folder's listing showed under its name (none when the
+    // folder could not be listed; not_found when the name is free).
+    fs::path KeyOf(const fs::path& file, fs::file_type* listed = nullptr) {
         const fs::path absolute = (m_workingFolder / file).lexically_normal();
         const Folder& folder = FolderOf(absolute.parent_path());
         const fs::file_type type = TypeOf(folder, absolute);
-        if (regularOrAbsent != nullptr) {
-            *regularOrAbsent = folder.listed &&
-                               (type == fs::file_type::regular || type == fs::file_type::not_found);
-        }
+        if (listed != nullptr) *listed = folder.listed ? type : fs::file_type::none;
         if (type == fs::file_type::symlink) {
             std::error_code error;
             fs::path target = fs::weakly_canonical(absolute, error);
@@ -135,18 +132,26 @@ std::optional<OutputPlan> PlanOutputs(const ReportOptions& options, std::string&
     if (intoFolder) plan.folderToCreate = *options.output;
     FileKeys keys;
     std::unordered_map<fs::path::string_type, std::size_t> inputs;
+    std::vector<bool> inputsRegular(options.inputs.size());
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-        inputs.try_emplace(keys.KeyOf(options.inputs[i]).native(), i);
+        fs::file_type listed = fs::file_type::none;
+        inputs.try_emplace(keys.KeyOf(options.inputs[i], &listed).native(), i);
+        inputsRegular[i] = listed == fs::file_type::regular;
     }
     std::unordered_map<fs::path::string_type, std::size_t> outputs;
     std::map<fs::path::string_type, bool> folders;
-    for (const fs::path& input : options.inputs) {
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const fs::path& input = options.inputs[i];
         PlannedConversion& planned = plan.conversions.emplace_back();
         planned.input = input;
+        planned.inputRegular = inputsRegular[i];
         planned.format = format;
         planned.output = OutputFor(options, intoFolder, format, input);
         if (planned.output.empty()) continue;
-        const fs::path key = keys.KeyOf(planned.output, &planned.regularOrAbsent);
+        fs::file_type listed = fs::file_type::none;
+        const fs::path key = keys.KeyOf(planned.output, &listed);
+        planned.regularOrAbsent =
+            listed == fs::file_type::regular || listed == fs::file_type::not_found;
         if (const auto replaced = inputs.find(key.native()); replaced != inputs.end()) {
             planned.refusal = "the output " + Utf8(planned.output) + " would replace the input " +
                               Utf8(options.inputs[replaced->second]);

@@ -13,6 +13,8 @@ struct PlannedConversion {
     std::filesystem::path output;  // empty: standard output
     ImageFormat format = ImageFormat::Bmp;
     std::string refusal;  // when set, the input is not converted, for this reason
+    // The input folder's listing showed a regular file under the input's name.
+    bool inputRegular = false;
     // The output folder's listing showed a regular file or nothing under the output's name.
     bool regularOrAbsent = false;
 };

@@ -14,7 +14,8 @@ Each INPUT is report data (上报数据), decoded by its length alone:
    8,024 bytes  split rows, 68 x 118
    9,856 bytes  columns, 88 x 112
   10,752 bytes  plain 8-bit, 96 x 96 (the last 1,536 bytes are not used)
-Any other length is refused with "不是4725/4735的上报数据", without the file being read.
+Any other length is refused with "不是4725/4735的上报数据"; no more of a file is read than
+the longest layout.
 
 Options:
   --sample      Each INPUT is instead a raw sample's vendor data block, shaped by its size:

@@ -27,7 +27,7 @@ measure() {
     echo "$wall $(echo "$user + $system" | bc -l)"
 }
 
-read -r veltrinWall veltrinCpu < <(measure "$tool" -o "$work/veltrin" "$work"/frames/*.bin)
+read -r veltrinWall veltrinCpu < <(measure "$tool" -j 1 -o "$work/veltrin" "$work"/frames/*.bin)
 
 # The file holds 96 x 112 bytes: the frame is its first 96 rows. -flip puts row 0 at the
 # bottom as the station does, -contrast-stretch clips 2 % dark and 15 % bright as it does.

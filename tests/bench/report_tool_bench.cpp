@@ -1,8 +1,9 @@
 // veltrin-report against the floor of its work, side by side in one run: for each of a batch of
 // fingerprint-like 10,752-byte report files, the floor opens, reads and closes the input and
 // writes a 28,726-byte temporary file that it renames into place; the tool does that and all
-// its decoding, stretching and encoding besides. Both run as child processes; their processor
-// time (user + system) comes from the system's own accounting.
+// its decoding, stretching and encoding besides. Both run as programs of their own (the floor
+// is this program started again), so both pay for starting a process; their processor time
+// (user + system) comes from the system's own accounting.
 // Usage: veltrin-report-bench TOOL [files (1000)] [rounds (5)]
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -76,6 +77,17 @@ double Seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
+// Runs a program with these arguments, its standard output thrown away.
+[[noreturn]] void Exec(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    execv(args[0].c_str(), argv.data());
+    std::_Exit(127);
+}
+
 template <typename Child>
 Cost Measure(Child child) {
     const auto start = std::chrono::steady_clock::now();
@@ -101,13 +113,16 @@ Cost RunTool(const std::string& tool, const std::vector<fs::path>& inputs, const
     return Measure([&] {
         std::vector<std::string> args = {tool, "-j", std::to_string(jobs), "-o", out.string()};
         for (const fs::path& input : inputs) args.push_back(input.string());
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        execv(tool.c_str(), argv.data());
-        std::_Exit(127);
+        Exec(std::move(args));
+    });
+}
+
+Cost RunFloor(const std::vector<fs::path>& inputs, const fs::path& out) {
+    return Measure([&] {
+        std::vector<std::string> args = {fs::read_symlink("/proc/self/exe").string(), "--floor",
+                                         out.string()};
+        for (const fs::path& input : inputs) args.push_back(input.string());
+        Exec(std::move(args));
     });
 }
 
@@ -118,6 +133,10 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--floor") {
+        Floor(std::vector<fs::path>(argv + 3, argv + argc), argv[2]);
+        return 0;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s TOOL [files] [rounds]\n", argv[0]);
         return 2;
@@ -147,7 +166,7 @@ int main(int argc, char** argv) {
             fs::remove_all(work / folder);
             fs::create_directories(work / folder);
         }
-        const Cost floor = Measure([&] { Floor(inputs, work / "floor"); });
+        const Cost floor = RunFloor(inputs, work / "floor");
         floorCpu.push_back(floor.processorSeconds);
         floorUser.push_back(floor.userSeconds);
         const Cost alone = RunTool(tool, inputs, work / "tool", 1);

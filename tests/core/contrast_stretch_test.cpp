@@ -25,8 +25,9 @@ std::vector<std::uint8_t> Stretched(std::vector<std::uint8_t> frame, StretchCuts
 }
 
 TEST(ApplyStretch, MatchesTheRuleForEveryLevelAndEveryPairOfCuts) {
-    // Every level twice, at offsets that reach both the wide and the one-by-one paths.
-    std::vector<std::uint8_t> levels(512 + 13);
+    // Every level twice, at offsets that reach the 64-wide, 32-wide, 16-wide and one-by-one
+    // paths (each where the processor has it).
+    std::vector<std::uint8_t> levels(512 + 32 + 16 + 13);
     for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>(i * 7);
     for (int dark = 0; dark < 256; ++dark) {
         for (int bright = 0; bright < 256; ++bright) {

@@ -24,7 +24,7 @@ TEST(StrideFor, RoundsUpToAMultipleOfFourPixels) {
 
 TEST(ExpandGreyToRgb, EachPixelThreeTimesAndEachRowPaddedWithBlack) {
     // Widths on both sides of every grouping the expansion uses.
-    for (const std::int32_t width : {1, 3, 4, 5, 15, 16, 17, 31, 33, 66, 68, 96}) {
+    for (const std::int32_t width : {1, 3, 4, 5, 15, 16, 17, 31, 33, 63, 64, 65, 66, 68, 96, 130}) {
         const std::int32_t height = 3;
         const std::int32_t stride = StrideFor(width);
         const std::vector<std::uint8_t> grey = RandomGrey(static_cast<std::size_t>(width) * height);

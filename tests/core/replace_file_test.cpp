@@ -142,7 +142,9 @@ TEST_F(ReplaceFile, AFolderOrALinkWithOurNameIsNotOurs) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
     const fs::path folder = dir / ".veltrin-1111111111111111.tmp";
     fs::create_directory(folder);
-    fs::last_write_time(folder, old);
+    std::error_code aged;
+    fs::last_write_time(folder, old, aged);
+    if (aged) GTEST_SKIP() << "cannot age a folder here: " << aged.message();
     const fs::path target = dir / "kept.bmp";
     WriteText(target, "someone's file");
     fs::last_write_time(target, old);
@@ -199,6 +201,27 @@ TEST_F(ReplaceFile, AFifoIsWrittenThroughNotReplaced) {
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
     EXPECT_EQ(NamesIn(dir), std::set<std::string>{"picture.fifo"});
     EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
+}
+#endif
+
+#ifdef __linux__
+TEST_F(ReplaceFile, ALinkToAnOpenPipeIsWrittenThrough) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    // The link's text ends in "pipe:[N]", which names no file: only the system can follow it.
+    const fs::path link = dir / "frame.bmp";
+    fs::create_symlink("/proc/self/fd/" + std::to_string(pipeEnds[1]), link);
+    const bool written = Write(link);
+    close(pipeEnds[1]);
+    Bytes received(4096);
+    const ssize_t got = read(pipeEnds[0], received.data(), received.size());
+    close(pipeEnds[0]);
+
+    EXPECT_TRUE(written) << reason.message();
+    ASSERT_GE(got, 0);
+    received.resize(static_cast<std::size_t>(got));
+    EXPECT_EQ(received, kContent);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
 }
 #endif
 }  // namespace
