@@ -28,7 +28,7 @@
 #include "tests/win32/station_process.h"
 
 namespace {
-
+using namespace std::chrono_literals;
 
 // A fresh folder of its own for each case, removed afterwards.
 class TempFolder {
@@ -66,12 +66,6 @@ class TempFolder {
 
 std::wstring Quoted(const std::filesystem::path& path) {
     return L"\"" + path.wstring() + L"\"";
-}
-
-RECT ScreenRectOf(HWND window) {
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    return rect;
 }
 
 // The picture control has taken a frame's proportions (the display step fits it to them).
