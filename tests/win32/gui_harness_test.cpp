@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/biometric_reader_class.h"
@@ -160,6 +162,23 @@ TEST_F(StationGui, MainDialogIsTheTemplatesWindow) {
     EXPECT_TRUE(IsWindowVisible(s_dialog));
 }
 
+// Both templates give no position: the main window is centred on the screen, the About box on
+// the main window.
+bool CentredOn(const RECT& window, const RECT& around) {
+    const LONG dx = (window.left + window.right) - (around.left + around.right);
+    const LONG dy = (window.top + window.bottom) - (around.top + around.bottom);
+    return std::abs(dx) <= 1 && std::abs(dy) <= 1;
+}
+
+TEST_F(StationGui, MainWindowIsCentredOnTheScreen) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(s_dialog, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT window = ScreenRectOf(s_dialog);
+    EXPECT_TRUE(CentredOn(window, monitor.rcWork))
+        << window.left << "," << window.top << " " << window.right << "," << window.bottom;
+}
+
 TEST_F(StationGui, ControlsStandWhereTheTemplatePutsThem) {
     HWND layout = CreateLayoutDialog();
     ASSERT_NE(layout, nullptr);
@@ -274,8 +293,9 @@ TEST_F(StationGui, SystemCommandOpensTheAboutBox) {
     HWND about = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
-            return (about = FindWindowW(L"#32770", Utf8ToWide(kAboutDialog.caption).c_str())) !=
-                   nullptr;
+            // Shown once its initialisation is over: its controls are there and it is placed.
+            about = FindWindowW(L"#32770", Utf8ToWide(kAboutDialog.caption).c_str());
+            return about != nullptr && IsWindowVisible(about);
         },
         5s));
     bool versionFound = false;
@@ -285,6 +305,7 @@ TEST_F(StationGui, SystemCommandOpensTheAboutBox) {
     }
     EXPECT_TRUE(versionFound);
     EXPECT_EQ(GetWindow(about, GW_OWNER), s_dialog);
+    EXPECT_TRUE(CentredOn(ScreenRectOf(about), ScreenRectOf(s_dialog)));
 
     // A second start while the About box is open brings the About box to the front. It is
     // the station's active window first, as when the operator opened it; then something else
@@ -324,11 +345,22 @@ TEST_F(StationGui, SecondCopyEndsAndTheFirstComesToTheFront) {
     DestroyWindow(other);
 }
 
-TEST_F(StationGui, BadArgumentIsReportedOnStandardOutput) {
-    Station wrong(L"/simulate:9999");
-    ASSERT_TRUE(wrong.Started());
-    EXPECT_EQ(wrong.WaitForExit(15s), std::optional<DWORD>(2));
-    EXPECT_EQ(wrong.Output(), "unknown simulated model \"9999\": use 6316, 6317 or 6318\n");
+TEST_F(StationGui, ArgumentItCannotUseIsOneLineAndTheRunningCopyStillComesToTheFront) {
+    const std::pair<const wchar_t*, const char*> cases[] = {
+        {L"/simulate:9999", "unknown simulated model \"9999\": use 6316, 6317 or 6318\n"},
+        {L"/bogus", "unknown argument \"/bogus\": see Veltrin.exe /? for the options\n"},
+    };
+    for (const auto& [argument, line] : cases) {
+        SCOPED_TRACE(WideToUtf8(argument));
+        HWND other = WindowInFront();
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other; }, 2s));
+        Station second(argument);
+        ASSERT_TRUE(second.Started());
+        EXPECT_EQ(second.WaitForExit(15s), std::optional<DWORD>(0));
+        EXPECT_EQ(second.Output(), line);
+        EXPECT_TRUE(WaitFor([] { return GetForegroundWindow() == s_dialog; }, 3s));
+        DestroyWindow(other);
+    }
 }
 
 TEST_F(StationGui, EscEndsTheProgram) {
