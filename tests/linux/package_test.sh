@@ -67,6 +67,7 @@ done <<EOF
 veltrin $version|veltrin --version
 Usage: veltrin |veltrin --help
 Usage: veltrin-report |veltrin-report --help
+veltrin-report $version|veltrin-report --version
 EOF
 
 # veltrin-report turns a report file into a PNG, through the packaged libpng.
