@@ -39,3 +39,16 @@ std::string SimInstanceId(SimModel model, std::string_view serial) {
                   static_cast<unsigned>(model));
     return std::string(head).append(serial);
 }
+
+std::vector<std::uint8_t> InLayout(const std::vector<std::uint8_t>& image,
+                                   const SimLayout& layout) {
+    if (!layout.columnRuns) return image;
+    std::vector<std::uint8_t> raw(image.size());
+    for (int x = 0; x < layout.width; ++x) {
+        for (int y = 0; y < layout.height; ++y) {
+            raw[static_cast<std::size_t>(x * layout.height + y)] =
+                image[static_cast<std::size_t>(y * layout.width + x)];
+        }
+    }
+    return raw;
+}

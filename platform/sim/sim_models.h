@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class SimModel : std::uint16_t { k6316 = 0x6316, k6317 = 0x6317, k6318 = 0x6318 };
 
@@ -19,6 +20,9 @@ struct SimLayout {
 };
 
 SimLayout LayoutOf(SimModel model);
+
+// A picture (row after row) as the model's raw sample lays it out.
+std::vector<std::uint8_t> InLayout(const std::vector<std::uint8_t>& image, const SimLayout& layout);
 
 // "6316", "6317" or "6318" (as given to --simulate=); none for anything else.
 std::optional<SimModel> SimModelFromText(std::string_view text);

@@ -33,19 +33,6 @@ CaptureResult Success(std::vector<std::uint8_t> data) {
     return result;
 }
 
-std::vector<std::uint8_t> InLayout(const std::vector<std::uint8_t>& image,
-                                   const SimLayout& layout) {
-    if (!layout.columnRuns) return image;
-    std::vector<std::uint8_t> raw(image.size());
-    for (int x = 0; x < layout.width; ++x) {
-        for (int y = 0; y < layout.height; ++y) {
-            raw[static_cast<std::size_t>(x * layout.height + y)] =
-                image[static_cast<std::size_t>(y * layout.width + x)];
-        }
-    }
-    return raw;
-}
-
 std::string SerialFromSeed(std::uint32_t seed) {
     char text[16];
     std::snprintf(text, sizeof text, "VLT%08X", seed * 2654435761u);

@@ -14,31 +14,16 @@
 
 #include "frame/contrast_stretch.h"
 #include "frame/expand_grey.h"
+#include "tests/bench/synthetic_fingerprint.h"
 
 namespace {
-struct Geometry {
-    std::int32_t width;
-    std::int32_t height;
-};
 
 constexpr Geometry kGeometries[] = {{1024, 512}, {96, 96}};
 
-// Ridges curving around a core with sensor noise: a histogram spread like a real capture's.
-cv::Mat SyntheticFingerprint(Geometry g) {
-    std::mt19937 random(7);
-    std::normal_distribution<float> noise(0.0f, 12.0f);
-    cv::Mat frame(g.height, g.width, CV_8UC1);
-    for (std::int32_t y = 0; y < g.height; ++y) {
-        for (std::int32_t x = 0; x < g.width; ++x) {
-            const float dx = static_cast<float>(x - g.width / 2);
-            const float dy = static_cast<float>(y - g.height / 3);
-            const float ridge = std::sin(std::sqrt(dx * dx + 0.6f * dy * dy) * 0.7f);
-            const float level = 120.0f + 70.0f * ridge + noise(random);
-            frame.at<std::uint8_t>(y, x) =
-                static_cast<std::uint8_t>(std::fmin(255.0f, std::fmax(0.0f, level)));
-        }
-    }
-    return frame;
+// The shared synthetic fingerprint in a matrix of OpenCV's own.
+cv::Mat SyntheticFingerprintMat(Geometry g) {
+    const std::vector<std::uint8_t> pixels = SyntheticFingerprint(g);
+    return cv::Mat(g.height, g.width, CV_8UC1, const_cast<std::uint8_t*>(pixels.data())).clone();
 }
 
 void Station(const cv::Mat& raw, cv::Mat& frame, cv::Mat& rgb) {
@@ -70,7 +55,7 @@ void OpenCv(const cv::Mat& raw, cv::Mat& frame, cv::Mat& rgb, cv::Mat& hist, cv:
 }
 
 void StationDisplayStep(benchmark::State& state, Geometry g) {
-    const cv::Mat raw = SyntheticFingerprint(g);
+    const cv::Mat raw = SyntheticFingerprintMat(g);
     cv::Mat frame(g.height, g.width, CV_8UC1);
     cv::Mat rgb(g.height, g.width, CV_8UC3);
     for (auto _ : state) {
@@ -82,7 +67,7 @@ void StationDisplayStep(benchmark::State& state, Geometry g) {
 }
 
 void OpenCvDisplayStep(benchmark::State& state, Geometry g) {
-    const cv::Mat raw = SyntheticFingerprint(g);
+    const cv::Mat raw = SyntheticFingerprintMat(g);
     cv::Mat frame(g.height, g.width, CV_8UC1);
     cv::Mat rgb(g.height, g.width, CV_8UC3);
     cv::Mat hist;
@@ -105,7 +90,7 @@ void OpenCvDisplayStep(benchmark::State& state, Geometry g) {
 }
 
 void StationHistogram(benchmark::State& state, Geometry g) {
-    const cv::Mat raw = SyntheticFingerprint(g);
+    const cv::Mat raw = SyntheticFingerprintMat(g);
     for (auto _ : state) {
         Histogram histogram = ComputeHistogram(raw.data, g.width * g.height);
         benchmark::DoNotOptimize(histogram.data());
@@ -114,7 +99,7 @@ void StationHistogram(benchmark::State& state, Geometry g) {
 }
 
 void OpenCvHistogram(benchmark::State& state, Geometry g) {
-    const cv::Mat raw = SyntheticFingerprint(g);
+    const cv::Mat raw = SyntheticFingerprintMat(g);
     const int channels[] = {0};
     const int bins[] = {256};
     const float range[] = {0, 256};

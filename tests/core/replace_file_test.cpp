@@ -32,15 +32,6 @@ void WriteText(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-std::set<std::string> NamesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::u8string name = entry.path().filename().u8string();
-        names.emplace(name.begin(), name.end());
-    }
-    return names;
-}
-
 const Bytes kContent = {'B', 'M', 0, 1, 2, 3, 0xFF, '\n', '\r', 0x1A};
 
 class ReplaceFile : public ScratchDirTest {

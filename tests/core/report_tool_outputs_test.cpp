@@ -13,15 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 using namespace report_tool;
 
-std::set<std::string> NamesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::u8string name = entry.path().filename().u8string();
-        names.emplace(name.begin(), name.end());
-    }
-    return names;
-}
-
 TEST_F(ReportTool, AnOutputFifoIsWrittenThroughNotReplaced) {
     Input("plain.bin", 10752);
     const fs::path fifo = dir / "picture";

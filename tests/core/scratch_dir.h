@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -25,6 +26,16 @@ inline std::filesystem::path MakeUniqueTestFolder(const std::string& prefix) {
         if (std::filesystem::create_directory(folder, error)) return folder;
     }
     return {};
+}
+
+// The names of what a folder holds.
+inline std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::u8string name = entry.path().filename().u8string();
+        names.emplace(name.begin(), name.end());
+    }
+    return names;
 }
 
 // A unique folder that lives as long as the object.

@@ -86,15 +86,7 @@ std::vector<std::uint8_t> StandInImage(const StandInControl& control) {
     const SimLayout layout = LayoutOf(sim);
     const std::vector<std::uint8_t> image =
         control.gradient ? Gradient(layout) : g_synth.NextFrame(layout.width, layout.height);
-    if (!layout.columnRuns) return image;
-    std::vector<std::uint8_t> raw(image.size());
-    for (int x = 0; x < layout.width; ++x) {
-        for (int y = 0; y < layout.height; ++y) {
-            raw[static_cast<std::size_t>(x * layout.height + y)] =
-                image[static_cast<std::size_t>(y * layout.width + x)];
-        }
-    }
-    return raw;
+    return InLayout(image, layout);
 }
 
 std::uint8_t* BuildSampleRecord(const std::vector<std::uint8_t>& raw, std::uint32_t vendorSize,
