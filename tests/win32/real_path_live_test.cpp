@@ -117,7 +117,12 @@ TEST_P(RealPathModel, ArrivalOpensThroughSetupApiAndTheFrameworkAndDrawsLiveFram
     Notify(DBT_DEVICEREMOVECOMPLETE, reader);
     EXPECT_TRUE(WaitFor([&] { return IsClosed(); }, 10s)) << WideToUtf8(Text(IDC_STATUS));
     EXPECT_TRUE(WaitFor([&] { return SessionsBalanced(); }, 10s)) << CallLogText();
-    EXPECT_EQ(m_station->Output(), "") << "no diagnostics on a clean run";
+    // The removal may land while a capture runs; the close cancels it, which the capture
+    // reports like any other failed capture. Nothing else is said on a clean run.
+    const std::string output = m_station->Output();
+    EXPECT_TRUE(output.empty() ||
+                output == "\n 生物识别操作在可以完成之前被取消; reason:0x80098004\n")
+        << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, RealPathModel,

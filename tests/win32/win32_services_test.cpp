@@ -50,6 +50,11 @@ struct OptionCase {
     std::vector<std::string> diagnostics;
 };
 
+// The case's name stands for it in test names and messages.
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StationOptionsTest : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(StationOptionsTest, Parses) {
@@ -249,6 +254,10 @@ struct CentringCase {
     RECT around;
     POINT expected;
 };
+
+void PrintTo(const CentringCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DialogCentringTest : public ::testing::TestWithParam<CentringCase> {};
 
