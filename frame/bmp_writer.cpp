@@ -64,9 +64,18 @@ bool EncodeGreyFrameAsBmp(const std::uint8_t* grey, std::int32_t width, std::int
 }
 
 bool SaveGreyFrameAsBmp(const std::filesystem::path& name, const std::uint8_t* grey,
-                        std::int32_t width, std::int32_t height) {
+                        std::int32_t width, std::int32_t height, std::error_code& reason) {
     // One buffer, so the file goes out in one write.
     std::vector<std::uint8_t> file;
-    if (!EncodeGreyFrameAsBmp(grey, width, height, file)) return false;
-    return ReplaceFileContents(name, {std::span<const std::uint8_t>(file)});
+    if (!EncodeGreyFrameAsBmp(grey, width, height, file)) {
+        reason = std::make_error_code(std::errc::invalid_argument);
+        return false;
+    }
+    return ReplaceFileContents(name, {std::span<const std::uint8_t>(file)}, reason);
+}
+
+bool SaveGreyFrameAsBmp(const std::filesystem::path& name, const std::uint8_t* grey,
+                        std::int32_t width, std::int32_t height) {
+    std::error_code ignored;
+    return SaveGreyFrameAsBmp(name, grey, width, height, ignored);
 }

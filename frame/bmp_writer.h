@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 inline constexpr std::size_t kBmpHeaderSize = 1078;
@@ -18,6 +19,9 @@ bool WriteBmpFrame(const std::filesystem::path& name, const std::uint8_t* pixels
 // capacity is reused). False, with `file` empty, for a negative width or height.
 bool EncodeGreyFrameAsBmp(const std::uint8_t* grey, std::int32_t width, std::int32_t height,
                           std::vector<std::uint8_t>& file);
-// Expands a grey frame and writes it: what the station saves for a displayed frame.
+// Expands a grey frame and writes it: what the station saves for a displayed frame. False on
+// any failure, with the system's reason in `reason` where the caller asks for it.
+bool SaveGreyFrameAsBmp(const std::filesystem::path& name, const std::uint8_t* grey,
+                        std::int32_t width, std::int32_t height, std::error_code& reason);
 bool SaveGreyFrameAsBmp(const std::filesystem::path& name, const std::uint8_t* grey,
                         std::int32_t width, std::int32_t height);

@@ -119,9 +119,6 @@ bool ReplaceFileContents(const fs::path& target,
 
 bool ReplaceFileContents(const fs::path& target,
                          std::initializer_list<std::span<const std::uint8_t>> parts) {
-    std::error_code reason;
-    if (ReplaceFileContents(target, parts, reason)) return true;
-    // Callers that keep no reason of their own read it as from the C library.
-    errno = reason.value();
-    return false;
+    std::error_code ignored;
+    return ReplaceFileContents(target, parts, ignored);
 }

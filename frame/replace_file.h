@@ -12,8 +12,7 @@
 // earlier file of that name stays as it was when anything fails; no temporary file is left
 // behind. A symbolic link is followed and its final target is the file replaced; the link
 // stays a link. A device or FIFO is opened and written through, never replaced. A folder is
-// refused. False on any failure, with the system's reason in `reason` (in errno for the form
-// without one).
+// refused. False on any failure, with the system's reason in `reason`.
 bool ReplaceFileContents(const std::filesystem::path& target,
                          std::initializer_list<std::span<const std::uint8_t>> parts,
                          std::error_code& reason);

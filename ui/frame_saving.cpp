@@ -1,16 +1,14 @@
 // Writing frames to disk: the save step of the display step and the hidden Save image action.
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "frame/bmp_writer.h"
 #include "frame/frame_store.h"
-#include "frame/temporary_files.h"
 #include "ui/texts.h"
 #include "ui/veltrin_dlg.h"
 #include "ui/veltrin_dlg_impl.h"
@@ -18,7 +16,7 @@
 void CVeltrinDlg::SetSaveFolder(std::filesystem::path folder) {
     std::lock_guard lock(m_impl->saveMutex);
     m_saveFolder = std::move(folder);
-    RemoveStaleTemporaries(m_saveFolder);
+    m_impl->SweepOnce(m_saveFolder);
 }
 
 void CVeltrinDlg::SaveShownFrame() {
@@ -29,8 +27,9 @@ void CVeltrinDlg::SaveShownFrame() {
     const auto name = m_impl->NextSaveFile(m_saveFolder);
     bool saved = false;
     if (name) {
-        saved = SaveGreyFrameAsBmp(*name, g_pFrame, g_nFrameWidth, g_nFrameHeight);
-        if (!saved) reason = std::strerror(errno);
+        std::error_code error;
+        saved = SaveGreyFrameAsBmp(*name, g_pFrame, g_nFrameWidth, g_nFrameHeight, error);
+        if (!saved) reason = error.message();
     }
     std::lock_guard lock(m_impl->saveMutex);
     if (saved == !m_impl->savingFails) return;

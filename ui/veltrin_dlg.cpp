@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "frame/frame_store.h"
-#include "frame/temporary_files.h"
 #include "ui/control_table.h"
 #include "ui/frame_file_names.h"
 #include "ui/texts.h"
@@ -39,7 +38,7 @@ bool CVeltrinDlg::OnInitDialog() {
     // Without a frame store the dialog still runs; every user of the store checks for it.
     SetUpFrameStore();
     // Saved frames left half-written by a station killed mid-save.
-    RemoveStaleTemporaries(m_saveFolder);
+    m_impl->SweepOnce(m_saveFolder);
     if (!m_impl->worker.Start()) {
         m_services.window.ShowMessageBox(texts::kThreadFailed, true);
         return false;
