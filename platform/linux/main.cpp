@@ -2,14 +2,10 @@
 // after start; otherwise the real biometric service is asked, which Linux does not have yet.
 // A report file given as argument is imported once the window is up, or passed on to the copy
 // that already runs.
-#include <fcntl.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QFileInfo>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,26 +26,13 @@
 #include "platform/linux/termination_signals.h"
 #include "platform/sim/sim_sensor_module.h"
 #include "sensor/clock.h"
+#include "ui/save_folder_check.h"
 
 namespace {
 constexpr std::chrono::milliseconds kSimulatedPlugDelay{1000};
 constexpr const char* kNoSensorService =
     "veltrin: this system has no sensor service; --simulate plugs in the simulated module\n";
 
-// Makes the save folder and proves that a file can be created in it, since saving later fails
-// only on standard error. Empty when it can be used; otherwise why not.
-std::string PrepareSaveFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error)) return "not a folder that can be made";
-    const std::filesystem::path probe =
-        folder / (".veltrin-write-check-" + std::to_string(::getpid()));
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return std::string("cannot create a file in it: ") + std::strerror(errno);
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return {};
-}
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 // run of the main dialog over the real services, or over the simulated module with /simulate;
 // a report file named on the command line is imported, by this copy or by the running one.
 #include "app/veltrin_app.h"
+#include "ui/save_folder_check.h"
 #include "ui/veltrin_dlg.h"
 
 #include <windows.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/sim/sim_sensor_module.h"
@@ -59,12 +59,6 @@ void RegisterForRestart() {
         arguments += argument;
     }
     RegisterApplicationRestart(arguments.c_str(), 0);
-}
-
-bool PrepareSaveFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return std::filesystem::is_directory(folder, error);
 }
 
 // A GUI program has no console: what the operator must see goes into a message box too.
@@ -115,14 +109,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         ShowBox(UsageText(), markerName, MB_ICONINFORMATION);
         return 0;
     }
-    if (options.saveDir && !PrepareSaveFolder(*options.saveDir)) {
-        const std::string message = "cannot save frames in " +
-                                    WideToUtf8(options.saveDir->wstring()) +
-                                    ": not a folder that can be made";
-        std::fputs((message + "\n").c_str(), stdout);
-        std::fflush(stdout);
-        ShowBox(message, markerName, MB_ICONEXCLAMATION);
-        return 2;
+    if (options.saveDir) {
+        if (const std::string refusal = PrepareSaveFolder(*options.saveDir); !refusal.empty()) {
+            const std::string message =
+                "cannot save frames in " + WideToUtf8(options.saveDir->wstring()) + ": " + refusal;
+            std::fputs((message + "\n").c_str(), stdout);
+            std::fflush(stdout);
+            ShowBox(message, markerName, MB_ICONEXCLAMATION);
+            return 2;
+        }
     }
     Win32InstanceMarker marker;
     bool ranHere = false;
