@@ -6,13 +6,9 @@
 
 #include "frame/contrast_stretch.h"
 #include "frame/replace_file.h"
+#include "tools/utf8_path.h"
 
 namespace {
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 ConversionReport Refused(const PlannedConversion& planned, const std::string& reason) {
     return {false, {}, "veltrin-report: " + Utf8(planned.input) + ": " + reason + "\n"};
 }

@@ -1,4 +1,5 @@
 #include "tools/output_plan.h"
+#include "tools/utf8_path.h"
 
 #include <map>
 #include <system_error>
@@ -7,11 +8,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string Utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 // One name per file: absolute, normalised, with its folder (and a link as the last part)
 // resolved. Each folder is resolved and listed once, so a batch costs a few lookups per folder
 // instead of several per file.

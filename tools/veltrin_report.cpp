@@ -12,15 +12,11 @@
 #include "tools/ordered_batch.h"
 #include "tools/output_plan.h"
 #include "tools/report_command_line.h"
+#include "tools/utf8_path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string Utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 int UsageError(const std::string& error) {
     std::fprintf(stderr, "veltrin-report: %s\nTry 'veltrin-report --help'.\n", error.c_str());
     return 2;
